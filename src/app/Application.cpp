@@ -1,0 +1,123 @@
+#include "app/Application.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+
+#include "game/GameRegistration.h"
+#include "platform/content/Instantiate.h"
+#include "platform/content/ResourceLoader.h"
+#include "platform/core/Random.h"
+#include "platform/render/Window.h"
+#include "platform/storage/Preferences.h"
+#include "platform/time/Clock.h"
+
+namespace app {
+using namespace platform;
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "kelmont";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local/share/kelmont";
+  return std::filesystem::current_path() / "data";
+}
+
+namespace {
+/// content/build.json: the build scene list, index 0 the boot scene.
+struct BuildList {
+  std::vector<std::string> scenes;
+  template <class V> void Describe(V& v) { v("scenes", scenes); }
+};
+}  // namespace
+
+bool ConfigureWorld(World& world, const Options& options) {
+  Random::Seed(options.seed);
+  world.SetResources(std::make_unique<ResourceLoader>(options.contentDir));
+  world.SetPreferences(std::make_unique<Preferences>(options.dataDir / "prefs.json"));
+
+  auto text = world.Resources().LoadText("build");
+  if (!text) return false;
+  auto build = ReadJsonText<BuildList>(*text, (options.contentDir / "build.json").string());
+  if (!build || build->scenes.size() < 2) {
+    if (build) Log::Error("{}: the build list needs a boot scene and \"MainScene\"", (options.contentDir / "build.json").string());
+    return false;
+  }
+  world.SetBuildScenes(build->scenes);
+  world.SetSceneBuilder([&world](Scene& scene) { return BuildSceneFromContent(world, scene); });
+  Kelmont::RegisterGameComponents();
+  return true;
+}
+
+namespace {
+
+struct RunLimits {
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;
+  bool Reached(const World& world) const {
+    const Time& t = world.GetTime();
+    return (frames && t.frameCount >= *frames) || (seconds && t.realtime >= *seconds - 1e-9);
+  }
+};
+
+int RunHeadless(World& world, const RunLimits& limits) {
+  SimulatedClock clock(1.0 / 60.0);
+  while (!limits.Reached(world)) {
+    clock.Tick();
+    world.StepFrame(clock.Step());
+  }
+  return 0;
+}
+
+int RunWindowed(World& world, const RunLimits& limits) {
+  Window window;
+  if (!window.Open("Kelmont", 1280, 720)) return 1;
+  RealClock clock;
+  double last = clock.Now();
+  while (!window.QuitRequested() && !limits.Reached(world)) {
+    window.PollEvents();
+    double now = clock.Now();
+    world.StepFrame(now - last);
+    last = now;
+    window.Present();
+    // Frame-rate cap on the real clock.
+    int fps = world.GetTime().TargetFrameRate();
+    if (fps > 0) window.SleepUntil(last + 1.0 / fps, clock);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  CLI::App cli{"Kelmont: defend the shelter against waves of zombies."};
+  Options options;
+  options.dataDir = DefaultDataDir();
+  options.contentDir = KELMONT_CONTENT_DIR;
+  std::string logLevel = "info";
+  int64_t frames = 0;
+  double seconds = 0;
+  cli.add_flag("--headless", options.headless, "No window: simulated clock, 1/60 s of real time per frame");
+  cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  cli.add_option("--seconds", seconds, "Stop after this many seconds of (simulated) real time")->check(CLI::PositiveNumber);
+  cli.add_option("--seed", options.seed, "Seed of the game's random source");
+  cli.add_option("--data-dir", options.dataDir, "Where the preferences file lives");
+  cli.add_option("--content", options.contentDir, "The content root")->check(CLI::ExistingDirectory);
+  cli.add_option("--log-level", logLevel, "debug, info, warning, error or off");
+  CLI11_PARSE(cli, argc, argv);
+  if (frames > 0) options.frames = frames;
+  if (seconds > 0) options.seconds = seconds;
+  if (!Log::ParseLevel(logLevel, options.logLevel)) {
+    Log::Error("Unknown log level \"{}\"", logLevel);
+    return 2;
+  }
+  Log::SetLevel(options.logLevel);
+
+  World world;
+  if (!ConfigureWorld(world, options)) return 1;
+  if (!world.LoadSceneNow(0, SceneLoadMode::Single)) return 1;
+
+  RunLimits limits{options.frames, options.seconds};
+  int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits);
+  world.Prefs().Save();
+  return code;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;  // of (simulated) real time
+  uint64_t seed = 1;
+  std::filesystem::path dataDir;
+  std::filesystem::path contentDir;
+  platform::LogLevel logLevel = platform::LogLevel::Info;
+};
+
+/// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.
+std::filesystem::path DefaultDataDir();
+
+/// Makes a world ready to boot: content root, preferences file, build list, component
+/// registry and layers. False (after an error line) when the content cannot be used.
+bool ConfigureWorld(platform::World& world, const Options& options);
+
+/// Parses the command line and runs the game; the process exit code.
+int Main(int argc, char** argv);
+
+}  // namespace app

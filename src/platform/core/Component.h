@@ -1,0 +1,115 @@
+#pragma once
+// Behaviour attached to an entity. The world calls the lifecycle steps:
+//   OnCreate      once, when the entity is first active in the hierarchy
+//   OnActivate    each time the component becomes enabled and active in the hierarchy
+//   OnStart       once, before its first fixed or frame tick
+//   OnFixedTick / OnFrameTick / OnLateTick   only while active
+//   OnDeactivate  each time it stops being active (destroying an active one deactivates it first)
+//   OnDestroy     once, before it goes
+// Only the tick steps a class overrides cost anything per frame.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/routines/Routine.h"
+
+namespace platform {
+
+class Entity;
+class World;
+
+enum TickKind : uint8_t { kFixedTick = 0, kFrameTick = 1, kLateTick = 2, kTickKinds = 3 };
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  Entity& GetEntity() const { return *entity_; }
+  World& GetWorld() const;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  /// Enabled, created and on an entity that is active in the hierarchy.
+  bool IsActiveAndEnabled() const { return active_; }
+  /// Destroys this component at the end of the current loop phase.
+  void Destroy();
+
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+
+  // Deferred routines started on this component stop when its entity is deactivated or
+  // destroyed, or when the component is destroyed.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  // Timed invocation of a named step, on game time. The name is the key and shows in logs.
+  void RegisterStep(std::string name, std::function<void()> step);
+  void Invoke(const std::string& name, float seconds);
+  bool IsInvoking(const std::string& name) const;
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  /// Runs a registered step now; logs an error when there is none of that name.
+  bool RunStep(const std::string& name);
+
+  /// Called by an animator on this entity for each clip event.
+  virtual void OnAnimationEvent(const std::string&) {}
+  /// Called when this entity or one of its parents moved, for components that asked for it.
+  virtual void OnTransformChanged() {}
+
+  /// The registered type name, or "Component" for classes made only in code.
+  const std::string& TypeName() const;
+
+  // Lifecycle steps: called by the world only.
+  virtual void OnCreate() {}
+  virtual void OnActivate() {}
+  virtual void OnStart() {}
+  virtual void OnFixedTick() {}
+  virtual void OnFrameTick() {}
+  virtual void OnLateTick() {}
+  virtual void OnDeactivate() {}
+  virtual void OnDestroy() {}
+
+ protected:
+  Component() = default;
+  void ListenToTransformChanges() { listensToTransform_ = true; }
+
+ private:
+  friend class Entity;
+  friend class World;
+  friend class ComponentRegistry;
+
+  struct NamedStep {
+    std::string name;
+    std::function<void()> step;
+  };
+
+  Entity* entity_ = nullptr;
+  const std::string* typeName_ = nullptr;
+  uint8_t tickMask_ = 0;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool active_ = false;
+  bool destroyed_ = false;
+  bool listensToTransform_ = false;
+  int32_t tickIndex_[kTickKinds] = {-1, -1, -1};
+  std::vector<RoutineHandle> routines_;
+  std::vector<NamedStep> steps_;
+};
+
+/// Which tick steps T overrides, found at compile time so only those are dispatched.
+template <class T>
+constexpr uint8_t TickMaskOf() {
+  uint8_t mask = 0;
+  if constexpr (!std::is_same_v<decltype(&T::OnFixedTick), void (Component::*)()>) mask |= 1u << kFixedTick;
+  if constexpr (!std::is_same_v<decltype(&T::OnFrameTick), void (Component::*)()>) mask |= 1u << kFrameTick;
+  if constexpr (!std::is_same_v<decltype(&T::OnLateTick), void (Component::*)()>) mask |= 1u << kLateTick;
+  return mask;
+}
+
+}  // namespace platform

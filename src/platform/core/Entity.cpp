@@ -1,0 +1,214 @@
+#include "platform/core/Entity.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+Entity::~Entity() {
+  // Children and components go with their owner; their handles end in their destructors.
+  children_.clear();
+  components_.clear();
+}
+
+Entity* Entity::FindChild(std::string_view name) const {
+  for (auto& c : children_)
+    if (c->name_ == name) return c.get();
+  return nullptr;
+}
+
+Entity* Entity::Root() {
+  Entity* e = this;
+  while (e->parent_) e = e->parent_;
+  return e;
+}
+
+Scene* Entity::GetScene() const {
+  const Entity* e = this;
+  while (e->parent_) e = e->parent_;
+  return e->scene_;
+}
+
+void Entity::SetActive(bool active) {
+  if (destroyed_ || activeSelf_ == active) return;
+  activeSelf_ = active;
+  bool ownerActive = parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->loaded_);
+  std::vector<Entity*> changed;
+  if (active && ownerActive && !activeInHierarchy_) {
+    CollectBecomingActive(changed);
+    world_->Activate(changed);
+  } else if (!active && activeInHierarchy_) {
+    CollectBecomingInactive(changed);
+    for (Entity* e : changed)
+      for (auto& c : e->components_) {
+        if (c->active_) world_->DeactivateComponent(*c);
+        c->StopAllRoutines();
+      }
+  }
+}
+
+void Entity::CollectBecomingActive(std::vector<Entity*>& out) {
+  activeInHierarchy_ = true;
+  out.push_back(this);
+  for (auto& c : children_)
+    if (c->activeSelf_ && !c->destroyed_) c->CollectBecomingActive(out);
+}
+
+void Entity::CollectBecomingInactive(std::vector<Entity*>& out) {
+  activeInHierarchy_ = false;
+  out.push_back(this);
+  for (auto& c : children_)
+    if (c->activeInHierarchy_) c->CollectBecomingInactive(out);
+}
+
+std::unique_ptr<Entity> Entity::DetachFromOwner() {
+  auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == this) {
+      std::unique_ptr<Entity> self = std::move(*it);
+      list.erase(it);
+      return self;
+    }
+  }
+  return nullptr;
+}
+
+void Entity::SetParent(Entity* parent, bool keepWorldPose) {
+  if (parent == parent_ || destroyed_) return;
+  for (Entity* p = parent; p; p = p->parent_) {
+    if (p == this) {
+      Log::Error("Cannot put entity \"{}\" under its own descendant \"{}\"", name_, parent->name_);
+      return;
+    }
+  }
+  Vector3 pos = Position();
+  Quaternion rot = Rotation();
+  Vector3 scale = LossyScale();
+  Scene* scene = GetScene();
+  std::unique_ptr<Entity> self = DetachFromOwner();
+  if (parent) {
+    parent_ = parent;
+    scene_ = nullptr;
+    parent->children_.push_back(std::move(self));
+  } else {
+    parent_ = nullptr;
+    scene_ = scene;
+    scene->roots_.push_back(std::move(self));
+  }
+  if (keepWorldPose) {
+    Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
+    auto safeDiv = [](float a, float b) { return b != 0.f ? a / b : 0.f; };
+    localScale_ = {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y), safeDiv(scale.z, parentScale.z)};
+    localPosition_ = parent ? parent->InverseTransformPoint(pos) : pos;
+    localRotation_ = parent ? parent->Rotation().Inverse() * rot : rot;
+  }
+  bool ownerActive = parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->loaded_);
+  bool shouldBeActive = activeSelf_ && ownerActive;
+  std::vector<Entity*> changed;
+  if (shouldBeActive && !activeInHierarchy_) {
+    CollectBecomingActive(changed);
+    world_->Activate(changed);
+  } else if (!shouldBeActive && activeInHierarchy_) {
+    CollectBecomingInactive(changed);
+    for (Entity* e : changed)
+      for (auto& c : e->components_) {
+        if (c->active_) world_->DeactivateComponent(*c);
+        c->StopAllRoutines();
+      }
+  }
+  NotifyTransformChanged();
+}
+
+void Entity::MarkPersistent() {
+  Entity* root = Root();
+  Scene& persistent = world_->PersistentScene();
+  if (root->scene_ == &persistent) return;
+  std::unique_ptr<Entity> self = root->DetachFromOwner();
+  root->scene_ = &persistent;
+  persistent.roots_.push_back(std::move(self));
+}
+
+void Entity::Destroy() {
+  if (destroyRequested_) return;
+  destroyRequested_ = true;
+  world_->RequestDestroy(*this);
+}
+
+bool Entity::IsBeingDestroyed() const {
+  for (const Entity* e = this; e; e = e->parent_)
+    if (e->destroyRequested_ || e->destroyed_) return true;
+  return false;
+}
+
+void Entity::SetLocalPosition(Vector3 p) { localPosition_ = p; NotifyTransformChanged(); }
+void Entity::SetLocalRotation(Quaternion r) { localRotation_ = r.Normalized(); NotifyTransformChanged(); }
+void Entity::SetLocalScale(Vector3 s) { localScale_ = s; NotifyTransformChanged(); }
+
+Vector3 Entity::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Quaternion Entity::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+Vector3 Entity::LossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
+}
+
+void Entity::SetPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  NotifyTransformChanged();
+}
+
+void Entity::SetRotation(Quaternion r) {
+  localRotation_ = (parent_ ? parent_->Rotation().Inverse() * r : r).Normalized();
+  NotifyTransformChanged();
+}
+
+void Entity::SetPositionAndRotation(Vector3 p, Quaternion r) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = (parent_ ? parent_->Rotation().Inverse() * r : r).Normalized();
+  NotifyTransformChanged();
+}
+
+Vector3 Entity::TransformPoint(Vector3 local) const {
+  return Position() + Rotation() * Vector3::Scale(LossyScale(), local);
+}
+
+Vector3 Entity::InverseTransformPoint(Vector3 world) const {
+  Vector3 v = Rotation().Inverse() * (world - Position());
+  Vector3 s = LossyScale();
+  auto safeDiv = [](float a, float b) { return b != 0.f ? a / b : 0.f; };
+  return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
+}
+
+void Entity::LookAt(Vector3 worldPoint, Vector3 up) {
+  Vector3 d = worldPoint - Position();
+  if (d.SqrMagnitude() == 0.f) return;
+  SetRotation(Quaternion::LookRotation(d, up));
+}
+
+void Entity::NotifyTransformChanged() {
+  for (auto& c : components_)
+    if (c->listensToTransform_ && !c->destroyed_) c->OnTransformChanged();
+  for (auto& child : children_) child->NotifyTransformChanged();
+}
+
+Component* Entity::Attach(std::unique_ptr<Component> component, uint8_t tickMask) {
+  Component* c = component.get();
+  c->entity_ = this;
+  c->tickMask_ = tickMask;
+  components_.push_back(std::move(component));
+  if (activeInHierarchy_) {
+    c->created_ = true;
+    c->OnCreate();
+    if (c->enabled_ && !c->active_ && activeInHierarchy_ && !c->destroyed_) world_->ActivateComponent(*c);
+  }
+  return c;
+}
+
+Entity* Scene::FindRoot(std::string_view name) const {
+  for (auto& r : roots_)
+    if (r->Name() == name) return r.get();
+  return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+#pragma once
+// The world: loaded scenes, the persistent set, the build scene list, the clocks and the
+// frame loop's phases. Game code reaches it through its components (GetWorld()) or, for the
+// few static helpers, World::Current().
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Entity.h"
+#include "platform/core/Event.h"
+#include "platform/core/Scene.h"
+#include "platform/routines/RoutineScheduler.h"
+#include "platform/time/Time.h"
+
+namespace platform {
+
+class Preferences;
+class ResourceLoader;
+
+enum class SceneLoadMode { Single, Additive };
+
+/// An asynchronous scene load or unload; done once it has taken effect.
+struct SceneOperation {
+  bool isDone = false;
+  bool succeeded = false;
+};
+
+/// Extra work the platform modules hook into the loop (navigation, animation, rendering).
+enum class LoopHook { BeforeFixedTick, BeforeFrameTick, Animation, Render, AfterSceneChange };
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The world being run; set while one exists.
+  static World* Current();
+
+  Time& GetTime() { return time_; }
+  const Time& GetTime() const { return time_; }
+  RoutineScheduler& Routines() { return routines_; }
+  Preferences& Prefs() { return *preferences_; }
+  ResourceLoader& Resources() { return *resources_; }
+  void SetPreferences(std::unique_ptr<Preferences> p);
+  void SetResources(std::unique_ptr<ResourceLoader> r);
+
+  /// One instance per type per world, made on first use (physics world, navigation, UI...).
+  /// Services go after every entity, so components may still reach them in OnDestroy.
+  template <class T> T& Service() {
+    const size_t id = ServiceId<T>();
+    if (services_.size() <= id) services_.resize(id + 1);
+    if (!services_[id]) {
+      if constexpr (std::is_constructible_v<T, World&>) services_[id] = std::make_unique<Holder<T>>(*this);
+      else services_[id] = std::make_unique<Holder<T>>();
+      serviceOrder_.push_back(id);
+    }
+    return static_cast<Holder<T>*>(services_[id].get())->value;
+  }
+  /// The service if it was made already, none otherwise.
+  template <class T> T* FindService() const {
+    const size_t id = ServiceId<T>();
+    return id < services_.size() && services_[id] ? &static_cast<Holder<T>*>(services_[id].get())->value : nullptr;
+  }
+
+  // Build scene list and scene loading.
+  void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
+  int BuildSceneCount() const { return static_cast<int>(buildScenes_.size()); }
+  /// Empty for an index outside the list.
+  const std::string& BuildSceneName(int index) const;
+  /// -1 when the name is not in the build list.
+  int BuildIndexOf(std::string_view name) const;
+  /// Fills a scene from its content; returns false when there is no such scene.
+  using SceneBuilder = std::function<bool(Scene&)>;
+  void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
+
+  /// Takes effect at the start of the next frame. False (and an error) for an unknown scene.
+  bool LoadScene(int buildIndex, SceneLoadMode mode = SceneLoadMode::Single);
+  bool LoadScene(std::string_view name, SceneLoadMode mode = SceneLoadMode::Single);
+  /// Completes on a later frame; the operation's done flag tells. Unknown scenes give a
+  /// finished, failed operation.
+  std::shared_ptr<SceneOperation> LoadSceneAsync(int buildIndex, SceneLoadMode mode = SceneLoadMode::Additive);
+  std::shared_ptr<SceneOperation> LoadSceneAsync(std::string_view name, SceneLoadMode mode = SceneLoadMode::Additive);
+  std::shared_ptr<SceneOperation> UnloadSceneAsync(int buildIndex);
+  std::shared_ptr<SceneOperation> UnloadSceneAsync(std::string_view name);
+  bool IsSceneLoaded(std::string_view name) const;
+  Scene* FindScene(std::string_view name) const;
+  size_t LoadedSceneCount() const { return scenes_.size(); }
+  Scene* LoadedScene(size_t i) const { return scenes_[i].get(); }
+  /// Where new root entities go: the most recent single-loaded scene.
+  Scene* ActiveScene() const;
+  Scene& PersistentScene() { return *persistent_; }
+  /// Makes and loads an empty scene at once (tests and code-built worlds).
+  Scene& CreateScene(std::string name);
+  /// Loads a build scene at once, outside the frame loop (boot).
+  bool LoadSceneNow(int buildIndex, SceneLoadMode mode);
+
+  // Entities.
+  /// A new active entity under `parent`, or a root of `scene` (default: the active scene).
+  Entity* CreateEntity(std::string name, Entity* parent = nullptr, Scene* scene = nullptr);
+  /// A new root entity that stays inactive until the caller activates it (template building).
+  Entity* CreateInactiveEntity(std::string name, Entity* parent = nullptr, Scene* scene = nullptr);
+  template <class Fn> void ForEachRoot(Fn&& fn) const {
+    for (auto& s : scenes_) for (auto& r : s->roots_) fn(*r);
+    for (auto& r : persistent_->roots_) fn(*r);
+  }
+
+  // The frame loop: one frame with the given real delta.
+  void StepFrame(double realDelta);
+  /// Runs destroys requested so far (also done at the end of every loop phase).
+  void FlushDestroyed();
+  void AddHook(LoopHook hook, std::function<void()> fn) { hooks_[static_cast<int>(hook)].push_back(std::move(fn)); }
+
+  /// Raised after a scene has been loaded (its entities active) and after one was unloaded.
+  Event<Scene&> onSceneLoaded;
+  Event<Scene&> onSceneUnloaded;
+
+  // Used by Entity and Component.
+  void Activate(const std::vector<Entity*>& entities);
+  void ActivateComponent(Component& c);
+  void DeactivateComponent(Component& c);
+  void RequestDestroy(Entity& e);
+  void RequestDestroy(Component& c);
+
+ private:
+  struct PendingSceneChange {
+    bool unload;
+    int buildIndex;
+    SceneLoadMode mode;
+    int64_t dueFrame;
+    std::shared_ptr<SceneOperation> operation;
+  };
+
+  void AddTicker(Component& c, TickKind kind);
+  void RemoveTicker(Component& c, TickKind kind);
+  void CompactTickers();
+  void RunPendingStarts();
+  void Tick(TickKind kind);
+  void RunHooks(LoopHook hook) { for (auto& fn : hooks_[static_cast<int>(hook)]) fn(); }
+  void ApplyDueSceneChanges();
+  bool LoadSceneAtOnce(int buildIndex, SceneLoadMode mode);
+  void UnloadScene(Scene& scene);
+  void DestroyEntityNow(Entity& e);
+  int ResolveBuildIndex(std::string_view name) const;
+
+  struct HolderBase { virtual ~HolderBase() = default; };
+  template <class T> struct Holder : HolderBase {
+    template <class... A> explicit Holder(A&&... a) : value(std::forward<A>(a)...) {}
+    T value;
+  };
+  static size_t NextServiceId();
+  template <class T> static size_t ServiceId() {
+    static const size_t id = NextServiceId();
+    return id;
+  }
+
+  Time time_;
+  RoutineScheduler routines_;
+  std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<ResourceLoader> resources_;
+  std::vector<std::string> buildScenes_;
+  SceneBuilder sceneBuilder_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  std::unique_ptr<Scene> persistent_;
+  Scene* activeScene_ = nullptr;
+  std::vector<PendingSceneChange> pendingSceneChanges_;
+
+  std::vector<Component*> tickers_[kTickKinds];
+  bool tickersDirty_ = false;
+  std::vector<Component*> pendingStarts_;
+  std::vector<Ref<Entity>> destroyEntities_;
+  std::vector<Ref<Component>> destroyComponents_;
+  std::vector<std::function<void()>> hooks_[5];
+  std::vector<std::unique_ptr<HolderBase>> services_;
+  std::vector<size_t> serviceOrder_;
+  World* previousCurrent_ = nullptr;
+  bool tearingDown_ = false;
+};
+
+}  // namespace platform

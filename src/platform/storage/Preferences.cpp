@@ -1,0 +1,111 @@
+#include "platform/storage/Preferences.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/content/Json.h"
+#include "platform/core/Log.h"
+
+namespace platform {
+
+Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+
+int Preferences::GetInt(const std::string& key, int fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (auto* v = std::get_if<int>(&it->second)) return *v;
+  return fallback;
+}
+
+float Preferences::GetFloat(const std::string& key, float fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (auto* v = std::get_if<float>(&it->second)) return *v;
+  return fallback;
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+  return fallback;
+}
+
+void Preferences::Load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;
+  std::string problem;
+  std::ifstream in(file_, std::ios::binary);
+  std::stringstream buffer;
+  if (in) buffer << in.rdbuf();
+  if (!in) problem = "cannot be read";
+
+  std::map<std::string, std::variant<int, float, std::string>> read;
+  if (problem.empty()) {
+    auto doc = ParseJson(buffer.str(), file_.string(), &problem);
+    if (doc && !doc->is_object()) problem = "the top level is not an object";
+    if (doc && problem.empty()) {
+      for (auto& [key, entry] : doc->items()) {
+        if (!entry.is_object() || entry.size() != 1) { problem = "entry \"" + key + "\" is not {type: value}"; break; }
+        auto& [type, value] = *entry.items().begin();
+        if (type == "int" && value.is_number_integer()) read[key] = value.get<int>();
+        else if (type == "float" && value.is_number()) read[key] = value.get<float>();
+        else if (type == "string" && value.is_string()) read[key] = value.get<std::string>();
+        else { problem = "entry \"" + key + "\" has a bad type or value"; break; }
+      }
+    }
+  }
+  if (problem.empty()) {
+    values_ = std::move(read);
+    return;
+  }
+  // Keep the bad file for inspection; the next save writes a fresh one beside it.
+  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::filesystem::path aside = file_;
+  aside += ".corrupt-" + std::to_string(stamp);
+  std::filesystem::rename(file_, aside, ec);
+  Log::Error("{}: preferences file is unreadable ({}); kept aside as {}; starting empty", file_.string(), problem,
+             ec ? std::string("(could not move it)") : aside.string());
+}
+
+bool Preferences::Save() const {
+  if (file_.empty()) return true;
+  nlohmann::json doc = nlohmann::json::object();
+  for (auto& [key, value] : values_) {
+    if (auto* i = std::get_if<int>(&value)) doc[key] = {{"int", *i}};
+    else if (auto* f = std::get_if<float>(&value)) doc[key] = {{"float", *f}};
+    else doc[key] = {{"string", std::get<std::string>(value)}};
+  }
+  std::string text = doc.dump(2) + "\n";
+  std::error_code ec;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+  std::filesystem::path temp = file_;
+  temp += ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  bool ok = fd >= 0;
+  if (ok) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (ok && left > 0) {
+      ssize_t n = ::write(fd, p, left);
+      if (n <= 0) ok = false;
+      else { p += n; left -= static_cast<size_t>(n); }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+  }
+  if (ok) ok = std::rename(temp.c_str(), file_.c_str()) == 0;
+  if (!ok) {
+    Log::Error("{}: preferences could not be saved", file_.string());
+    std::filesystem::remove(temp, ec);
+  }
+  return ok;
+}
+
+}  // namespace platform
