@@ -5,6 +5,7 @@
 
 #include "game/GameRegistration.h"
 #include "platform/content/Instantiate.h"
+#include "platform/content/PlatformComponents.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Random.h"
 #include "platform/render/Window.h"
@@ -42,6 +43,7 @@ bool ConfigureWorld(World& world, const Options& options) {
   }
   world.SetBuildScenes(build->scenes);
   world.SetSceneBuilder([&world](Scene& scene) { return BuildSceneFromContent(world, scene); });
+  RegisterPlatformComponents();
   Kelmont::RegisterGameComponents();
   return true;
 }
