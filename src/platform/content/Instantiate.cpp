@@ -151,7 +151,7 @@ class TreeBuilder {
     bool innerActive = true;
     Entity* e = inner.Build(tree->root, parent, scene, innerActive);
     if (inner.Failed() || !inner.ResolveReferences()) {
-      ctx_.Fail("template \"" + path + "\" could not be built");
+      ctx_.failed = true;  // the inner file has said what went wrong
       return e;
     }
     if (!j.contains("active")) active = innerActive;

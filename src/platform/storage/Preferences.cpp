@@ -53,7 +53,9 @@ void Preferences::Load() {
     if (doc && problem.empty()) {
       for (auto& [key, entry] : doc->items()) {
         if (!entry.is_object() || entry.size() != 1) { problem = "entry \"" + key + "\" is not {type: value}"; break; }
-        auto& [type, value] = *entry.items().begin();
+        auto first = entry.begin();
+        const std::string& type = first.key();
+        const auto& value = first.value();
         if (type == "int" && value.is_number_integer()) read[key] = value.get<int>();
         else if (type == "float" && value.is_number()) read[key] = value.get<float>();
         else if (type == "string" && value.is_string()) read[key] = value.get<std::string>();

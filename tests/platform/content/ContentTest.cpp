@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/Instantiate.h"
+#include "platform/content/Json.h"
+#include "platform/content/ResourceLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "support/Frames.h"
+
+using namespace platform;
+
+namespace {
+
+struct Probe : Component {
+  float speed = 1;
+  int count = 0;
+  std::string label = "default";
+  Ref<Probe> partner;
+  bool createdWithPartner = false;
+  template <class V> void Describe(V& v) {
+    v("speed", speed);
+    v("count", count);
+    v("label", label);
+    v("partner", partner);
+  }
+  // References are resolved before any creation step runs.
+  void OnCreate() override { createdWithPartner = static_cast<bool>(partner); }
+};
+
+// Data classes: after-read steps run children first, and may drop entries.
+std::vector<std::string> g_afterRead;
+struct Leaf {
+  int value = -1;
+  template <class V> void Describe(V& v) { v("value", value); }
+  void AfterRead() { g_afterRead.push_back("leaf" + std::to_string(value)); }
+};
+struct Tree {
+  std::string name = "none";
+  float weight = 1.5f;
+  std::vector<Leaf> leaves;
+  template <class V> void Describe(V& v) {
+    v("name", name);
+    v("weight", weight);
+    v("leaves", leaves);
+  }
+  void AfterRead() {
+    g_afterRead.push_back("tree");
+    std::erase_if(leaves, [](const Leaf& l) { return l.value < 0; });
+  }
+};
+
+class ContentTest : public ::testing::Test {
+ protected:
+  ContentTest() {
+    ComponentRegistry::Instance().Register<Probe>("Probe");
+    world.SetResources(std::make_unique<ResourceLoader>(KELMONT_TEST_FIXTURES "/content"));
+    world.CreateScene("Test");
+  }
+  World world;
+};
+
+TEST(JsonReading, FillsByExactNameKeepsDefaultsAndRunsAfterReadBottomUp) {
+  g_afterRead.clear();
+  auto tree = ReadJsonText<Tree>(R"({"name": "oak", "Weight": 9, "extra": [1],
+                                     "leaves": [{"value": 1}, {"value": -5}, {}]})", "tree.json");
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->name, "oak");
+  EXPECT_FLOAT_EQ(tree->weight, 1.5f) << "keys are case-sensitive";
+  ASSERT_EQ(tree->leaves.size(), 1u);
+  EXPECT_EQ(g_afterRead, (std::vector<std::string>{"leaf1", "leaf-5", "leaf-1", "tree"}));
+}
+
+TEST(JsonReading, ErrorsNameFileAndPlaceAndGiveNothing) {
+  struct Case { const char* text; const char* fragment; };
+  for (Case c : {Case{R"({"leaves": [{"value": "x"}]})", "tree.json: /leaves/0/value: expected a whole number"},
+                 Case{R"({"name": 5})", "tree.json: /name: expected a string"},
+                 Case{"{\n  \"name\": \"a\",\n  oops\n}", "tree.json:3:3: malformed JSON"},
+                 Case{R"({"leaves": {"value": 1}})", "/leaves: expected a list"}}) {
+    LogCapture capture;
+    EXPECT_FALSE(ReadJsonText<Tree>(c.text, "tree.json")) << c.text;
+    ASSERT_EQ(capture.Count(LogLevel::Error), 1u) << c.text;
+    EXPECT_NE(capture.Lines()[0].text.find(c.fragment), std::string::npos) << capture.Lines()[0].text;
+  }
+}
+
+TEST_F(ContentTest, TemplatesInstantiateWithSettingsAndLocalReferences) {
+  auto tree = world.Resources().LoadTemplate("Kelmont/Sources/Pair");
+  ASSERT_TRUE(tree);
+  Entity* root = Instantiate(world, *tree);
+  ASSERT_TRUE(root);
+  auto* first = root->GetComponent<Probe>();
+  Entity* child = root->FindChild("Child");
+  ASSERT_TRUE(first && child);
+  auto* second = child->GetComponent<Probe>();
+  EXPECT_FLOAT_EQ(first->speed, 2.5f);
+  EXPECT_EQ(first->count, 4);
+  EXPECT_EQ(first->label, "one");
+  EXPECT_EQ(second->label, "default");
+  EXPECT_EQ(first->partner.Get(), second);
+  EXPECT_EQ(second->partner.Get(), first) << "an entity id resolves to its component of the field's kind";
+  EXPECT_TRUE(first->createdWithPartner);
+  EXPECT_FALSE(child->ActiveSelf());
+  EXPECT_EQ(root->Position(), Vector3(1, 2, 3));
+  EXPECT_EQ(world.Resources().LoadTemplate("Kelmont/Sources/Pair"), tree) << "cached";
+
+  Entity* holder = Instantiate(world, *world.Resources().LoadTemplate("Kelmont/Sources/Nested"));
+  ASSERT_TRUE(holder);
+  Entity* inner = holder->FindChild("Inner");
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->LocalPosition(), Vector3(5, 0, 0));
+  EXPECT_TRUE(inner->GetComponent<Probe>()->partner);
+}
+
+TEST_F(ContentTest, BadContentGivesOneErrorLineAndNothingHalfMade) {
+  struct Case { const char* name; const char* fragment; };
+  for (Case c : {Case{"WrongType", "/components/0/speed: expected a number"},
+                 Case{"UnknownType", "unknown component type \"NoSuchThing\""},
+                 Case{"BadRef", "no entity or component with id \"nobody\""},
+                 Case{"Malformed", "Malformed.entity.json:3:38: malformed JSON"},
+                 Case{"SelfNested", "nest too deeply"},
+                 Case{"Absent", "not found"}}) {
+    LogCapture capture;
+    size_t roots = world.ActiveScene()->RootCount();
+    auto tree = world.Resources().LoadTemplate(std::string("Kelmont/Sources/") + c.name);
+    Entity* e = tree ? Instantiate(world, *tree) : nullptr;
+    world.FlushDestroyed();
+    EXPECT_EQ(e, nullptr) << c.name;
+    EXPECT_EQ(world.ActiveScene()->RootCount(), roots) << c.name;
+    ASSERT_EQ(capture.Count(LogLevel::Error), 1u) << c.name;
+    EXPECT_NE(capture.Lines()[0].text.find(c.fragment), std::string::npos) << capture.Lines()[0].text;
+  }
+}
+
+TEST_F(ContentTest, NamesThatLeaveTheContentRootAreRefused) {
+  auto& loader = world.Resources();
+  for (const char* name : {"../build", "Kelmont/../../content/build", "/etc/passwd", "", "Kelmont\\..\\x"}) {
+    LogCapture capture;
+    EXPECT_FALSE(loader.LoadText(name)) << name;
+    EXPECT_EQ(capture.Count(LogLevel::Error, "refused"), 1u) << name;
+  }
+  EXPECT_TRUE(loader.LoadText("build"));
+}
+
+TEST_F(ContentTest, AsynchronousTemplateLoadsCompleteOnALaterFrame) {
+  int completions = 0;
+  auto request = world.Resources().LoadTemplateAsync("Kelmont/Sources/Pair", [&](const TemplateRequest& r) {
+    ++completions;
+    EXPECT_TRUE(r.asset);
+  });
+  EXPECT_FALSE(request->isDone);
+  world.StepFrame(test::kFrame);
+  EXPECT_TRUE(request->isDone);
+  EXPECT_EQ(completions, 1);
+  LogCapture capture;
+  auto missing = world.Resources().LoadTemplateAsync("Kelmont/Sources/Absent");
+  world.StepFrame(test::kFrame);
+  EXPECT_TRUE(missing->isDone);
+  EXPECT_FALSE(missing->asset);
+}
+
+}  // namespace
