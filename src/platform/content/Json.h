@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Entity.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Object.h"
 #include "platform/math/Vector.h"
@@ -32,7 +33,6 @@ struct LayerMaskField {
   std::vector<std::string> names;
 };
 
-class Entity;
 
 struct ReadContext {
   std::string label;           // file name for messages
