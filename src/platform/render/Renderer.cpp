@@ -196,7 +196,8 @@ void Renderer::BeginFrame(int width, int height, Color clear) {
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
+  // The world is left-handed and drawn through a mirror, so faces are not culled.
+  glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   overlay_.clear();
 }
