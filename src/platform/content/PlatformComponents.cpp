@@ -1,11 +1,19 @@
 #include "platform/content/PlatformComponents.h"
 
 #include "platform/content/ComponentRegistry.h"
+#include "platform/navigation/NavigationAgent.h"
+#include "platform/physics/CharacterBody.h"
+#include "platform/physics/Collider.h"
 
 namespace platform {
 
 void RegisterPlatformComponents() {
-  [[maybe_unused]] auto& r = ComponentRegistry::Instance();
+  auto& r = ComponentRegistry::Instance();
+  r.Register<BoxCollider>("BoxCollider");
+  r.Register<SphereCollider>("SphereCollider");
+  r.Register<CapsuleCollider>("CapsuleCollider");
+  r.Register<CharacterBody>("CharacterBody");
+  r.Register<NavigationAgent>("NavigationAgent");
 }
 
 }  // namespace platform
