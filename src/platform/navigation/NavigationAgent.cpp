@@ -19,7 +19,7 @@ void NavigationAgent::ResetPath() {
   if (mesh_) mesh_->StopAgent(*this);
 }
 
-bool NavigationAgent::IsOnMesh() const { return mesh_ && crowdIndex_ >= 0 && mesh_->crowd_; }
+bool NavigationAgent::IsOnMesh() const { return mesh_ && mesh_->OnMesh(*this); }
 
 void NavigationAgent::SetSpeed(float speed) {
   speed_ = speed;

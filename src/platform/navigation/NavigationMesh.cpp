@@ -380,6 +380,10 @@ bool NavigationMesh::RequestMove(NavigationAgent& agent, Vector3 destination) {
   return true;
 }
 
+bool NavigationMesh::OnMesh(const NavigationAgent& agent) const {
+  return crowd_ && agent.crowdIndex_ >= 0 && crowd_->getAgent(agent.crowdIndex_)->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
 void NavigationMesh::StopAgent(NavigationAgent& agent) {
   agent.velocity_ = Vector3::Zero();
   if (!crowd_ || agent.crowdIndex_ < 0) return;

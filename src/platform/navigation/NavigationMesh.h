@@ -65,6 +65,7 @@ class NavigationMesh {
   void ApplyParameters(NavigationAgent& agent);
   bool RequestMove(NavigationAgent& agent, Vector3 destination);
   void StopAgent(NavigationAgent& agent);
+  bool OnMesh(const NavigationAgent& agent) const;
 
   World& world_;
   NavigationSettings settings_;
