@@ -1,0 +1,151 @@
+#pragma once
+// Colliders: box, sphere and capsule shapes on an entity. A collider takes part in queries
+// while it is enabled and its entity is active in the hierarchy; its layer is the entity's.
+// The shape follows the entity's position, rotation and scale (the centre is in local space;
+// sizes scale with the entity, a sphere by its largest axis).
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/math/Vector.h"
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace platform {
+
+class PhysicsWorld;
+
+/// The shape in world space as an oriented box that encloses it.
+struct OrientedBox {
+  Vector3 center;
+  Quaternion rotation;
+  Vector3 halfExtents;
+};
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  Vector3 Center() const { return center_; }
+  void SetCenter(Vector3 center);
+  bool IsTrigger() const { return isTrigger_; }
+  void SetIsTrigger(bool trigger);
+
+  /// Axis-aligned bounds of the shape in world space, at the entity's current pose.
+  Bounds WorldBounds() const;
+  /// The point of the shape nearest to `point`; the point itself when it lies inside.
+  /// A non-finite point gives the shape's centre.
+  Vector3 ClosestPoint(Vector3 point) const;
+  /// The shape's centre in world space.
+  Vector3 WorldCenter() const;
+  /// The world-space box that encloses the shape (used to build the navigation mesh).
+  virtual OrientedBox WorldBox() const = 0;
+
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnDestroy() override;
+  void OnTransformChanged() override;
+
+ protected:
+  Collider();
+  /// The shape's size in world units at the given scale: what decides whether the Bullet
+  /// shape must be remade.
+  virtual Vector3 WorldDimensions(Vector3 scale) const = 0;
+  virtual std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const = 0;
+  virtual Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const = 0;
+  /// Settings changed: the shape is remade before the next query.
+  void ShapeChanged();
+  /// Sizes are lengths: negative values count by their size, non-finite ones as zero.
+  static float SanitizeLength(float v) { return std::isfinite(v) ? std::fabs(v) : 0.f; }
+
+  Vector3 center_;
+  bool isTrigger_ = false;
+
+ private:
+  friend class PhysicsWorld;
+  /// Brings the Bullet object to the entity's current pose; false when the pose is not finite.
+  bool SyncToEntity();
+
+  PhysicsWorld* physics_ = nullptr;     // set while registered
+  std::unique_ptr<btCollisionObject> object_;
+  std::unique_ptr<btCollisionShape> shape_;
+  Vector3 shapeDimensions_{-1, -1, -1};
+  bool inBullet_ = false;               // in the Bullet world (registered and finite pose)
+  bool queuedForSync_ = false;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vector3 Size() const { return size_; }
+  void SetSize(Vector3 size);
+  OrientedBox WorldBox() const override;
+
+  template <class V> void Describe(V& v) {
+    v("center", center_);
+    v("size", size_);
+    v("isTrigger", isTrigger_);
+  }
+
+ protected:
+  Vector3 WorldDimensions(Vector3 scale) const override;
+  std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
+  Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
+
+ private:
+  Vector3 size_ = Vector3::One();
+};
+
+class SphereCollider : public Collider {
+ public:
+  float Radius() const { return radius_; }
+  void SetRadius(float radius);
+  OrientedBox WorldBox() const override;
+
+  template <class V> void Describe(V& v) {
+    v("center", center_);
+    v("radius", radius_);
+    v("isTrigger", isTrigger_);
+  }
+
+ protected:
+  Vector3 WorldDimensions(Vector3 scale) const override;
+  std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
+  Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
+
+ private:
+  float radius_ = 0.5f;
+};
+
+/// The local axis a capsule's length runs along.
+enum class CapsuleAxis { X = 0, Y = 1, Z = 2 };
+
+class CapsuleCollider : public Collider {
+ public:
+  float Radius() const { return radius_; }
+  void SetRadius(float radius);
+  /// End to end, caps included; never less than the diameter.
+  float Height() const { return height_; }
+  void SetHeight(float height);
+  CapsuleAxis Direction() const { return direction_; }
+  void SetDirection(CapsuleAxis axis);
+  OrientedBox WorldBox() const override;
+
+  template <class V> void Describe(V& v) {
+    v("center", center_);
+    v("radius", radius_);
+    v("height", height_);
+    v("direction", direction_);
+    v("isTrigger", isTrigger_);
+  }
+
+ protected:
+  Vector3 WorldDimensions(Vector3 scale) const override;
+  std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
+  Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
+
+  float radius_ = 0.5f;
+  float height_ = 2.f;
+  CapsuleAxis direction_ = CapsuleAxis::Y;
+};
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+
+#include "platform/core/Entity.h"
+#include "platform/physics/Collider.h"
+
+namespace platform {
+
+namespace {
+
+btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+/// Nearest ray hit among the objects the query's filter accepts.
+struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
+  FilteredRayCallback(const btVector3& from, const btVector3& to, LayerMask mask, QueryTriggers triggers)
+      : ClosestRayResultCallback(from, to), mask(mask), triggers(triggers) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return PhysicsWorld::Accepts(PhysicsWorld::ColliderOf(object), mask, triggers);
+  }
+  LayerMask mask;
+  QueryTriggers triggers;
+};
+
+/// Broadphase candidates of an overlap; the exact shape test follows.
+struct SphereOverlapCallback : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (count >= results.size()) return false;
+    Collider* c = PhysicsWorld::ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!PhysicsWorld::Accepts(c, mask, triggers)) return true;
+    if ((c->ClosestPoint(center) - center).SqrMagnitude() <= radius * radius) results[count++] = c;
+    return true;
+  }
+  std::span<Collider*> results;
+  size_t count = 0;
+  Vector3 center;
+  float radius = 0;
+  LayerMask mask = 0;
+  QueryTriggers triggers = QueryTriggers::Include;
+};
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(World& world)
+    : owner_(world),
+      configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Colliders that outlive the service (torn down after it) must not reach back into it.
+  for (Collider* c : colliders_) {
+    if (c->inBullet_) world_->removeCollisionObject(c->object_.get());
+    c->inBullet_ = false;
+    c->physics_ = nullptr;
+    c->queuedForSync_ = false;
+  }
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object) {
+  return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
+}
+
+bool PhysicsWorld::Accepts(const Collider* c, LayerMask mask, QueryTriggers triggers, const Collider* ignore) {
+  if (!c || c == ignore || !c->IsActiveAndEnabled()) return false;
+  if (triggers == QueryTriggers::Ignore && c->IsTrigger()) return false;
+  // The layer is read at query time so that an entity changing layer needs no notice.
+  return (mask & LayerTable::Bit(c->GetEntity().Layer())) != 0;
+}
+
+void PhysicsWorld::Register(Collider& c) {
+  if (c.physics_ == this) return;
+  c.physics_ = this;
+  colliders_.push_back(&c);
+  Sync(c);
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+  if (c.physics_ != this) return;
+  if (c.inBullet_) world_->removeCollisionObject(c.object_.get());
+  c.inBullet_ = false;
+  c.physics_ = nullptr;
+  std::erase(colliders_, &c);
+  if (c.queuedForSync_) std::erase(pendingSync_, &c);
+  c.queuedForSync_ = false;
+}
+
+void PhysicsWorld::QueueSync(Collider& c) {
+  if (c.queuedForSync_) return;
+  c.queuedForSync_ = true;
+  pendingSync_.push_back(&c);
+}
+
+void PhysicsWorld::Sync(Collider& c) {
+  bool finite = c.SyncToEntity();
+  if (finite && !c.inBullet_) {
+    world_->addCollisionObject(c.object_.get());
+    c.inBullet_ = true;
+  } else if (finite) {
+    world_->updateSingleAabb(c.object_.get());
+  } else if (c.inBullet_) {
+    // A pose that is not finite would poison the broadphase tree; such a collider is found
+    // by nothing until it has a real pose again.
+    world_->removeCollisionObject(c.object_.get());
+    c.inBullet_ = false;
+  }
+}
+
+void PhysicsWorld::SyncTransforms() {
+  for (size_t i = 0; i < pendingSync_.size(); ++i) {
+    Collider* c = pendingSync_[i];
+    c->queuedForSync_ = false;
+    Sync(*c);
+  }
+  pendingSync_.clear();
+}
+
+int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask,
+                                QueryTriggers triggers) {
+  if (results.empty() || !center.IsFinite() || !std::isfinite(radius) || radius < 0.f) return 0;
+  SyncTransforms();
+  SphereOverlapCallback cb;
+  cb.results = results;
+  cb.center = center;
+  cb.radius = radius;
+  cb.mask = mask;
+  cb.triggers = triggers;
+  Vector3 r{radius, radius, radius};
+  broadphase_->aabbTest(ToBt(center - r), ToBt(center + r), cb);
+  return static_cast<int>(cb.count);
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
+                           QueryTriggers triggers, RaycastHit& hit) {
+  Vector3 dir = direction.Normalized();
+  if (!origin.IsFinite() || !dir.IsFinite() || dir.SqrMagnitude() == 0.f || std::isnan(maxDistance) ||
+      maxDistance <= 0.f)
+    return false;
+  float length = std::min(maxDistance, kMaxRayDistance);
+  SyncTransforms();
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+  FilteredRayCallback cb(from, to, mask, triggers);
+  world_->rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  hit.collider = ColliderOf(cb.m_collisionObject);
+  hit.entity = &hit.collider->GetEntity();
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
+  hit.distance = cb.m_closestHitFraction * length;
+  return true;
+}
+
+bool PhysicsWorld::Linecast(Vector3 from, Vector3 to, LayerMask mask, QueryTriggers triggers, RaycastHit& hit) {
+  if (!from.IsFinite() || !to.IsFinite()) return false;
+  Vector3 d = to - from;
+  return Raycast(from, d, d.Magnitude(), mask, triggers, hit);
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#pragma once
+// The world's collision queries, on a Bullet collision world (no dynamics). Colliders register
+// themselves while active; moved colliders are brought up to date before every query, so a
+// query always sees the current transforms.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/Layers.h"
+#include "platform/math/Vector.h"
+
+class btCollisionWorld;
+class btCollisionObject;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+
+namespace platform {
+
+class Collider;
+class Entity;
+class World;
+
+inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
+
+/// Whether a query reports trigger colliders.
+enum class QueryTriggers { Include, Ignore };
+
+struct RaycastHit {
+  Collider* collider = nullptr;  // valid for the duration of the caller's step only
+  Entity* entity = nullptr;
+  Vector3 point;
+  Vector3 normal;
+  float distance = 0;
+};
+
+class PhysicsWorld {
+ public:
+  /// Rays longer than this (an infinite maximum distance included) are cut to it.
+  static constexpr float kMaxRayDistance = 100000.f;
+
+  explicit PhysicsWorld(World& world);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// Colliders whose shape reaches within `radius` of `center`, on a layer in `mask`. Writes
+  /// at most results.size() of them and returns how many it wrote; more in range are not seen.
+  int OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask = kAllLayers,
+                    QueryTriggers triggers = QueryTriggers::Include);
+  /// The nearest collider along the ray within `maxDistance`. The direction need not be
+  /// normalised; a zero or non-finite one hits nothing.
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask, QueryTriggers triggers,
+               RaycastHit& hit);
+  /// The nearest collider on the segment from `from` to `to`.
+  bool Linecast(Vector3 from, Vector3 to, LayerMask mask, QueryTriggers triggers, RaycastHit& hit);
+
+  /// Every collider currently taking part (enabled, on an active entity).
+  const std::vector<Collider*>& Colliders() const { return colliders_; }
+  /// Brings moved colliders up to date; queries do this themselves.
+  void SyncTransforms();
+
+  /// For the platform's own movers (character body): the Bullet world and the filter every
+  /// query applies to a candidate object.
+  btCollisionWorld& BulletWorld() { return *world_; }
+  static Collider* ColliderOf(const btCollisionObject* object);
+  static bool Accepts(const Collider* collider, LayerMask mask, QueryTriggers triggers, const Collider* ignore = nullptr);
+
+ private:
+  friend class Collider;
+  void Register(Collider& c);
+  void Unregister(Collider& c);
+  void QueueSync(Collider& c);
+  void Sync(Collider& c);
+
+  World& owner_;
+  std::unique_ptr<btCollisionConfiguration> configuration_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btCollisionWorld> world_;
+  std::vector<Collider*> colliders_;
+  std::vector<Collider*> pendingSync_;
+};
+
+}  // namespace platform
