@@ -17,6 +17,8 @@ struct Options {
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;
   platform::LogLevel logLevel = platform::LogLevel::Info;
+  std::filesystem::path recordFile;  // pointer input of the run is written here
+  std::filesystem::path replayFile;  // pointer input is played back from here
 };
 
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.

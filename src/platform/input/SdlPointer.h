@@ -14,6 +14,8 @@ class SdlPointer : public PointerDevice {
  public:
   /// The window's size in the same units as its mouse events.
   void SetWindowSize(int width, int height);
+  int WindowWidth() const { return width_; }
+  int WindowHeight() const { return height_; }
   void HandleEvent(const SDL_Event& event);
   PointerState Sample() override;
 
