@@ -10,9 +10,13 @@
 #include "platform/core/Random.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneDrawer.h"
+#include "platform/input/PointerInput.h"
+#include "platform/input/ReplayPointer.h"
+#include "platform/input/SdlPointer.h"
 #include "platform/render/Window.h"
 #include "platform/storage/Preferences.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/Screen.h"
 
 namespace app {
 using namespace platform;
@@ -71,8 +75,20 @@ int RunHeadless(World& world, const RunLimits& limits) {
 }
 
 int RunWindowed(World& world, const RunLimits& limits, const Options& options) {
+  const bool replaying = !options.replayFile.empty();
   Window window;
   if (!window.Open("Kelmont", 1280, 720)) return 1;
+  world.Service<Screen>().SetSize(window.Width(), window.Height());
+  if (!replaying) {
+    auto device = std::make_unique<SdlPointer>();
+    device->SetWindowSize(window.Width(), window.Height());
+    SdlPointer* sdl = device.get();
+    world.Service<PointerInput>().SetDevice(std::move(device));
+    window.SetEventListener([sdl, &world](const SDL_Event& e) {
+      sdl->HandleEvent(e);
+      world.Service<Screen>().SetSize(sdl->WindowWidth(), sdl->WindowHeight());
+    });
+  }
   Renderer renderer;
   if (!renderer.Init()) return 1;
   world.AddHook(LoopHook::Render, [&] {
@@ -116,6 +132,8 @@ int Main(int argc, char** argv) {
   cli.add_option("--content", options.contentDir, "The content root")->check(CLI::ExistingDirectory);
   cli.add_option("--log-level", logLevel, "debug, info, warning, error or off");
   cli.add_option("--screenshot", options.screenshot, "Windowed: write the last frame drawn to this PNG file");
+  cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
+  cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);
   CLI11_PARSE(cli, argc, argv);
   if (frames > 0) options.frames = frames;
   if (seconds > 0) options.seconds = seconds;
@@ -127,10 +145,14 @@ int Main(int argc, char** argv) {
 
   World world;
   if (!ConfigureWorld(world, options)) return 1;
+  auto& pointer = world.Service<PointerInput>();
+  if (!options.replayFile.empty()) pointer.SetDevice(std::make_unique<ReplayPointer>(options.replayFile));
+  if (!options.recordFile.empty() && !pointer.StartRecording(options.recordFile)) return 1;
   if (!world.LoadSceneNow(0, SceneLoadMode::Single)) return 1;
 
   RunLimits limits{options.frames, options.seconds};
   int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits, options);
+  pointer.StopRecording();
   world.Prefs().Save();
   return code;
 }

@@ -18,6 +18,8 @@ struct Options {
   std::filesystem::path contentDir;
   platform::LogLevel logLevel = platform::LogLevel::Info;
   std::filesystem::path screenshot;  // windowed: PNG of the last frame drawn
+  std::filesystem::path recordFile;  // pointer input of the run is written here
+  std::filesystem::path replayFile;  // pointer input is played back from here
 };
 
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.

@@ -5,6 +5,7 @@
 #include "platform/navigation/NavigationAgent.h"
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/UiComponents.h"
 
 namespace platform {
 
@@ -16,6 +17,7 @@ void RegisterPlatformComponents() {
   r.Register<CapsuleCollider>("CapsuleCollider");
   r.Register<CharacterBody>("CharacterBody");
   r.Register<NavigationAgent>("NavigationAgent");
+  RegisterUiComponents();
 }
 
 }  // namespace platform

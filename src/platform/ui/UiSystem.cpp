@@ -1,0 +1,181 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Entity.h"
+#include "platform/core/World.h"
+#include "platform/input/PointerInput.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSpace.h"
+#include "platform/ui/Widgets.h"
+
+namespace platform {
+namespace {
+
+template <class T>
+void AddOnce(std::vector<Ref<T>>& list, T* item) {
+  std::erase_if(list, [](const Ref<T>& r) { return !r; });
+  for (auto& r : list)
+    if (r.Get() == item) return;
+  list.emplace_back(item);
+}
+
+template <class T>
+void RemoveFrom(std::vector<Ref<T>>& list, T* item) {
+  std::erase_if(list, [item](const Ref<T>& r) { return !r || r.Get() == item; });
+}
+
+bool CatchesPointer(Entity& e) {
+  for (size_t i = 0; i < e.ComponentCount(); ++i) {
+    Component* c = e.ComponentAt(i);
+    if (!c->IsActiveAndEnabled()) continue;
+    if (auto* g = dynamic_cast<Graphic*>(c); g && g->RaycastTarget()) return true;
+    if (dynamic_cast<Button*>(c)) return true;
+  }
+  return false;
+}
+
+/// Topmost first: later children before earlier ones, children before their parent.
+Entity* HitInTree(Entity& e, Vector2 screen, const Camera* camera) {
+  if (!e.ActiveInHierarchy()) return nullptr;
+  for (size_t i = e.ChildCount(); i-- > 0;)
+    if (Entity* hit = HitInTree(*e.Child(i), screen, camera)) return hit;
+  auto* rect = e.GetComponent<UiRect>();
+  if (rect && CatchesPointer(e) && UiSpace::RectangleContainsScreenPoint(*rect, screen, camera)) return &e;
+  return nullptr;
+}
+
+void DrawTree(Entity& e, const Camera* camera, bool overlay, std::vector<UiDrawItem>& out) {
+  if (!e.ActiveInHierarchy()) return;
+  if (auto* rect = e.GetComponent<UiRect>()) {
+    for (size_t i = 0; i < e.ComponentCount(); ++i) {
+      auto* g = dynamic_cast<Graphic*>(e.ComponentAt(i));
+      if (!g || !g->IsActiveAndEnabled()) continue;
+      UiDrawItem item;
+      item.entity = &e;
+      item.graphic = g;
+      item.color = g->GetColor();
+      if (auto* t = dynamic_cast<Text*>(g)) {
+        item.text = &t->GetText();
+        item.fontSize = t->FontSize();
+      }
+      Vector3 corners[4];
+      rect->GetWorldCorners(corners);
+      bool visible = true;
+      for (int k = 0; k < 4; ++k) {
+        if (overlay) {
+          item.corners[k] = {corners[k].x, corners[k].y};
+        } else {
+          Vector3 s = camera->WorldToScreenPoint(corners[k]);
+          visible = visible && s.z > 0;
+          item.corners[k] = {s.x, s.y};
+          item.depth = k == 0 ? s.z : std::max(item.depth, s.z);
+        }
+      }
+      if (visible) out.push_back(item);
+    }
+  }
+  for (size_t i = 0; i < e.ChildCount(); ++i) DrawTree(*e.Child(i), camera, overlay, out);
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : world_(world) {
+  world.Service<PointerInput>().AddSampleListener([this](const PointerState& s) { HandlePointer(s); });
+}
+
+void UiSystem::AddCanvas(Canvas* canvas) { AddOnce(canvases_, canvas); }
+void UiSystem::RemoveCanvas(Canvas* canvas) { RemoveFrom(canvases_, canvas); }
+void UiSystem::AddCamera(Camera* camera) { AddOnce(cameras_, camera); }
+void UiSystem::RemoveCamera(Camera* camera) { RemoveFrom(cameras_, camera); }
+
+Camera* UiSystem::MainCamera() const {
+  for (auto& c : cameras_)
+    if (c && c->IsActiveAndEnabled() && c->IsMain()) return c.Get();
+  return nullptr;
+}
+
+std::vector<Canvas*> UiSystem::CanvasesInDrawOrder() const {
+  std::vector<Canvas*> list;
+  for (auto& c : canvases_)
+    if (c && c->IsActiveAndEnabled()) list.push_back(c.Get());
+  // A canvas nested in another is drawn as part of the outer one's tree.
+  std::erase_if(list, [](Canvas* c) {
+    Entity* p = c->GetEntity().Parent();
+    return p && p->GetComponentInParent<Canvas>();
+  });
+  std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) {
+    if (a->WorldSpace() != b->WorldSpace()) return a->WorldSpace();
+    return a->SortOrder() < b->SortOrder();
+  });
+  return list;
+}
+
+void UiSystem::LayoutAll() {
+  for (Canvas* c : CanvasesInDrawOrder())
+    if (auto* rect = c->GetEntity().GetComponent<UiRect>()) rect->ApplyLayout();
+}
+
+Entity* UiSystem::Raycast(Vector2 screen) {
+  if (!screen.IsFinite()) return nullptr;
+  LayoutAll();
+  auto canvases = CanvasesInDrawOrder();
+  for (size_t i = canvases.size(); i-- > 0;) {
+    Canvas* c = canvases[i];
+    if (c->WorldSpace() && !c->EventCamera()) continue;  // not seen by anyone
+    if (Entity* hit = HitInTree(c->GetEntity(), screen, c->EventCamera())) return hit;
+  }
+  return nullptr;
+}
+
+void UiSystem::BuildDrawList(std::vector<UiDrawItem>& out) {
+  out.clear();
+  LayoutAll();
+  for (Canvas* c : CanvasesInDrawOrder()) {
+    if (c->WorldSpace() && !c->EventCamera()) continue;
+    DrawTree(c->GetEntity(), c->EventCamera(), !c->WorldSpace(), out);
+  }
+}
+
+Button* UiSystem::ButtonAt(Vector2 screen) {
+  Entity* hit = Raycast(screen);
+  return hit ? hit->GetComponentInParent<Button>() : nullptr;
+}
+
+void UiSystem::DragSlider(Slider& slider, Vector2 screen) {
+  auto* rect = slider.GetEntity().GetComponent<UiRect>();
+  Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+  Vector2 local;
+  if (!rect || !UiSpace::ScreenPointToLocalPointInRectangle(*rect, screen, canvas ? canvas->EventCamera() : nullptr, local)) return;
+  float width = rect->Size().x;
+  if (width <= 0) return;
+  slider.SetNormalizedValue((local.x - rect->LocalMin().x) / width);
+}
+
+void UiSystem::HandlePointer(const PointerState& s) {
+  if (!s.present) {
+    pressedButton_.Reset();
+    draggedSlider_.Reset();
+    return;
+  }
+  if (s.down) {
+    pressedButton_.Reset();
+    draggedSlider_.Reset();
+    Entity* hit = Raycast(s.position);
+    Button* button = hit ? hit->GetComponentInParent<Button>() : nullptr;
+    Slider* slider = hit ? hit->GetComponentInParent<Slider>() : nullptr;
+    if (button && button->Interactable()) pressedButton_ = button;
+    else if (slider && slider->Interactable()) draggedSlider_ = slider;
+  }
+  if (draggedSlider_ && (s.held || s.down || s.up)) DragSlider(*draggedSlider_, s.position);
+  if (s.up) {
+    Button* pressed = pressedButton_.Get();
+    pressedButton_.Reset();
+    draggedSlider_.Reset();
+    if (pressed && ButtonAt(s.position) == pressed) pressed->Click();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// The world's UI: the live canvases and cameras, the pointer's path to buttons and sliders,
+// and the list of what to draw.
+//
+// Draw order: world canvases first, then screen overlays; within each group by sort order,
+// then in the order they became active; within a canvas parents before children and earlier
+// siblings before later ones. What is drawn later is on top and gets the pointer first.
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/input/Pointer.h"
+#include "platform/math/Vector.h"
+
+namespace platform {
+
+class Button;
+class Camera;
+class Canvas;
+class Entity;
+class Graphic;
+class Slider;
+class World;
+
+struct UiDrawItem {
+  Entity* entity = nullptr;
+  const Graphic* graphic = nullptr;
+  Vector2 corners[4];        // screen pixels: lower left, upper left, upper right, lower right
+  float depth = 0;           // distance in front of the camera; 0 for overlays
+  Color color;
+  const std::string* text = nullptr;  // set for text labels
+  int fontSize = 0;
+};
+
+class UiSystem {
+ public:
+  explicit UiSystem(World& world);
+
+  void AddCanvas(Canvas* canvas);
+  void RemoveCanvas(Canvas* canvas);
+  void AddCamera(Camera* camera);
+  void RemoveCamera(Camera* camera);
+  Camera* MainCamera() const;
+
+  /// Canvases in draw order (bottom first).
+  std::vector<Canvas*> CanvasesInDrawOrder() const;
+  /// Re-lays out every canvas (the screen may have changed size, elements may have moved).
+  void LayoutAll();
+  /// The topmost element under the pointer that catches it (a graphic with raycastTarget, or
+  /// a button), none when there is none.
+  Entity* Raycast(Vector2 screen);
+  /// Everything visible, bottom first.
+  void BuildDrawList(std::vector<UiDrawItem>& out);
+
+  /// Feeds one frame's pointer state: press and release over the same interactable button
+  /// clicks it; a press on a slider drags its value along the slider's width.
+  void HandlePointer(const PointerState& state);
+
+ private:
+  Button* ButtonAt(Vector2 screen);
+  void DragSlider(Slider& slider, Vector2 screen);
+
+  World& world_;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<Camera>> cameras_;
+  Ref<Button> pressedButton_;
+  Ref<Slider> draggedSlider_;
+};
+
+}  // namespace platform
