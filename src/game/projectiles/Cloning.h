@@ -32,7 +32,7 @@ class Cloning {
 
   /// None for none; otherwise a lazy sequence giving each element's copy, in order, as
   /// Clone(element) above. Nothing is copied until the sequence is walked.
-  template <std::ranges::viewable_range R>
+  template <std::ranges::range R>
     requires SelfCloning<typename std::ranges::range_value_t<R>::element_type>
   static auto Clone(R* sequence) {
     using Element = typename std::ranges::range_value_t<R>::element_type;
