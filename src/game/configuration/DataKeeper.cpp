@@ -11,6 +11,13 @@
 namespace Kelmont::Configuration {
 using namespace platform;
 
+namespace {
+/// The file a text resource came from, as content errors name it.
+std::string FileLabel(const ResourceLoader& loader, const std::string& path) {
+  return (loader.Root() / (path + ".json")).string();
+}
+}  // namespace
+
 Ref<DataKeeper> DataKeeper::staticThis;
 std::unique_ptr<Data::AttractionDependencies> DataKeeper::attractionDependencies;
 
@@ -27,9 +34,10 @@ std::unique_ptr<LevelData> DataKeeper::LoadLevelData(int levelNumber) {
   World* world = World::Current();
   if (!world) return nullptr;
   std::string path = LevelPath(levelNumber);
-  auto text = LoadTextIfPresent(world->Resources(), path);
+  ResourceLoader& loader = world->Resources();
+  auto text = LoadTextIfPresent(loader, path);
   if (!text) return nullptr;
-  auto level = ReadJsonText<LevelData>(*text, path + ".json");
+  auto level = ReadJsonText<LevelData>(*text, FileLabel(loader, path));
   if (!level) return nullptr;
   return std::make_unique<LevelData>(std::move(*level));
 }
@@ -49,7 +57,7 @@ void DataKeeper::LoadData(ResourceLoader& loader) {
   auto text = LoadTextIfPresent(loader, path);
   if (!text) return;
   // A file that cannot be read has said so in the log; the table keeps what it had.
-  auto table = ReadJsonText<Data::AttractionDependencies>(*text, path + ".json");
+  auto table = ReadJsonText<Data::AttractionDependencies>(*text, FileLabel(loader, path));
   if (table) SetAttractionDependencies(std::make_unique<Data::AttractionDependencies>(std::move(*table)));
 }
 

@@ -12,7 +12,7 @@ using namespace platform;
 
 Ref<ResourcesManager> ResourcesManager::staticThis;
 
-bool IsBlankAssetName(const std::string& name) { return Extensions::IsNullOrWhiteSpace(name); }
+bool ResourcesManager::IsBlankAssetName(const std::string& name) { return Extensions::IsNullOrWhiteSpace(name); }
 
 ResourcesManager* ResourcesManager::Living() {
   ResourcesManager* manager = staticThis.Get();

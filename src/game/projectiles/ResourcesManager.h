@@ -45,6 +45,7 @@ class ResourcesManager : public platform::Component {
   };
 
   static ResourcesManager* Living();
+  static bool IsBlankAssetName(const std::string& name);
 
   template <class T>
   T* FindOrCreate(const std::string& assetName);
@@ -72,8 +73,6 @@ class ResourcesManager : public platform::Component {
   std::unordered_map<std::string, std::vector<Asset>> assets;
   std::unordered_map<std::string, std::vector<platform::Ref<platform::Object>>> reusables;
 };
-
-bool IsBlankAssetName(const std::string& name);
 
 template <class T>
 T* ResourcesManager::FindOrCreate(const std::string& assetName) {

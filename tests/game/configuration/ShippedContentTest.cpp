@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "app/Application.h"
 #include "game/configuration/Constants.h"
 #include "game/configuration/DataKeeper.h"
 #include "platform/content/ResourceLoader.h"
@@ -111,4 +113,23 @@ TEST_F(ShippedContent, TheAttractionFileReadsWhole) {
   }
   for (auto helper : {Ls::medic, Ls::mechanic})
     for (auto enemy : {Ls::zombie, Ls::zombieBoss}) EXPECT_FALSE(seeks(helper, enemy)) << helper.name << " -> " << enemy.name;
+}
+
+TEST(ShippedBoot, TheBootSceneReadsTheAttractionTableWhichOutlivesIt) {
+  test::GameWorld game;
+  app::Options options;
+  options.contentDir = KELMONT_CONTENT_DIR;
+  options.dataDir = std::filesystem::temp_directory_path() / "kelmont-shipped-boot";
+  LogCapture log;
+  ASSERT_TRUE(app::ConfigureWorld(game.world, options));
+  ASSERT_TRUE(game.world.LoadSceneNow(0, platform::SceneLoadMode::Single));
+  const auto* table = DataKeeper::AttractionDependencies();
+  ASSERT_NE(table, nullptr);
+  EXPECT_GT(table->Attractions().size(), 0u);
+  test::StepFrames(game.world, 10);  // the boot scene gives way to the main scene
+  EXPECT_TRUE(game.world.IsSceneLoaded("MainScene"));
+  EXPECT_FALSE(game.world.IsSceneLoaded("Boot"));
+  EXPECT_NE(game.world.PersistentScene().FindRoot("DataKeeper"), nullptr);
+  EXPECT_EQ(DataKeeper::AttractionDependencies(), table);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
