@@ -35,6 +35,9 @@ struct Constants {
 };
 
 namespace Configuration {
+/// The same table, reachable from the configuration code's own namespace.
+using Constants = Kelmont::Constants;
+
 /// Names the platform's layers as the game knows them; everything else stays unnamed apart
 /// from the platform's own default layer. Safe to call again.
 void ConfigureLayerTable();
