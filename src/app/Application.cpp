@@ -8,6 +8,8 @@
 #include "platform/content/PlatformComponents.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Random.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneDrawer.h"
 #include "platform/render/Window.h"
 #include "platform/storage/Preferences.h"
 #include "platform/time/Clock.h"
@@ -68,9 +70,18 @@ int RunHeadless(World& world, const RunLimits& limits) {
   return 0;
 }
 
-int RunWindowed(World& world, const RunLimits& limits) {
+int RunWindowed(World& world, const RunLimits& limits, const Options& options) {
   Window window;
   if (!window.Open("Kelmont", 1280, 720)) return 1;
+  Renderer renderer;
+  if (!renderer.Init()) return 1;
+  world.AddHook(LoopHook::Render, [&] {
+    renderer.BeginFrame(window.Width(), window.Height(), Color(0.42f, 0.55f, 0.62f, 1));
+    CameraView camera = DefaultCameraView(window.Width(), window.Height());
+    renderer.SetCamera(camera.view, camera.projection);
+    DrawShapes(world, renderer);
+    renderer.EndFrame();
+  });
   RealClock clock;
   double last = clock.Now();
   while (!window.QuitRequested() && !limits.Reached(world)) {
@@ -78,6 +89,7 @@ int RunWindowed(World& world, const RunLimits& limits) {
     double now = clock.Now();
     world.StepFrame(now - last);
     last = now;
+    if (!options.screenshot.empty() && limits.Reached(world)) renderer.SaveScreenshot(options.screenshot);
     window.Present();
     // Frame-rate cap on the real clock.
     int fps = world.GetTime().TargetFrameRate();
@@ -103,6 +115,7 @@ int Main(int argc, char** argv) {
   cli.add_option("--data-dir", options.dataDir, "Where the preferences file lives");
   cli.add_option("--content", options.contentDir, "The content root")->check(CLI::ExistingDirectory);
   cli.add_option("--log-level", logLevel, "debug, info, warning, error or off");
+  cli.add_option("--screenshot", options.screenshot, "Windowed: write the last frame drawn to this PNG file");
   CLI11_PARSE(cli, argc, argv);
   if (frames > 0) options.frames = frames;
   if (seconds > 0) options.seconds = seconds;
@@ -117,7 +130,7 @@ int Main(int argc, char** argv) {
   if (!world.LoadSceneNow(0, SceneLoadMode::Single)) return 1;
 
   RunLimits limits{options.frames, options.seconds};
-  int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits);
+  int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits, options);
   world.Prefs().Save();
   return code;
 }

@@ -17,6 +17,7 @@ struct Options {
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;
   platform::LogLevel logLevel = platform::LogLevel::Info;
+  std::filesystem::path screenshot;  // windowed: PNG of the last frame drawn
 };
 
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.

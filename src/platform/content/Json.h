@@ -6,7 +6,10 @@
 // and may have `void AfterRead()`, run once its fields (and so its children) are read.
 // Reading fills fields by name, ignores unknown keys and keeps defaults for missing ones.
 // A value of the wrong type fails the whole read with one error line naming file and path.
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -77,6 +80,24 @@ class JsonReader {
     ReadValue(*it, field, ctx_);
     ctx_.path.pop_back();
   }
+  /// An enum field written in content by name (a whole number is accepted too).
+  template <class E>
+    requires std::is_enum_v<E>
+  void operator()(const char* name, E& field, std::initializer_list<std::pair<const char*, E>> names) {
+    if (!object_.is_object()) return;
+    auto it = object_.find(name);
+    if (it == object_.end()) return;
+    ctx_.path.emplace_back(name);
+    if (it->is_string()) {
+      const std::string& text = it->template get_ref<const std::string&>();
+      auto match = std::find_if(names.begin(), names.end(), [&](const auto& n) { return text == n.first; });
+      if (match != names.end()) field = match->second;
+      else ctx_.Fail("unknown value \"" + text + "\"");
+    } else {
+      ReadValue(*it, field, ctx_);
+    }
+    ctx_.path.pop_back();
+  }
   ReadContext& Context() { return ctx_; }
 
  private:
@@ -89,6 +110,12 @@ class JsonWriter {
  public:
   explicit JsonWriter(Json& out) : out_(out) {}
   template <class T> void operator()(const char* name, const T& field);
+  template <class E>
+  void operator()(const char* name, const E& field, std::initializer_list<std::pair<const char*, E>> names) {
+    for (const auto& n : names)
+      if (n.second == field) { out_[name] = n.first; return; }
+    (*this)(name, field);
+  }
 
  private:
   Json& out_;

@@ -1,11 +1,13 @@
 #include "platform/content/PlatformComponents.h"
 
 #include "platform/content/ComponentRegistry.h"
+#include "platform/visuals/Shape.h"
 
 namespace platform {
 
 void RegisterPlatformComponents() {
-  [[maybe_unused]] auto& r = ComponentRegistry::Instance();
+  auto& r = ComponentRegistry::Instance();
+  r.Register<Shape>("Shape");
 }
 
 }  // namespace platform
