@@ -1,8 +1,13 @@
 #include "game/GameRegistration.h"
 
+#include "game/ai/Health.h"
+#include "game/ai/Target.h"
 #include "game/configuration/Constants.h"
 #include "game/configuration/DataKeeper.h"
+#include "game/flow/BaseScene.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/Popups.h"
 #include "game/flow/SceneLoader.h"
 #include "game/player/PlayerInputManager.h"
 #include "game/ui/FPSCounter.h"
@@ -22,6 +27,12 @@ void RegisterGameComponents() {
   auto& r = platform::ComponentRegistry::Instance();
   r.Register<GameManager>("GameManager");
   r.Register<Starter>("Starter");
+  r.Register<LevelManager>("LevelManager");
+  r.Register<MainScene>("MainScene");
+  r.Register<WinPopup>("WinPopup");
+  r.Register<LosePopup>("LosePopup");
+  r.Register<AI::Health>("Health");
+  r.Register<AI::Target>("Target");
   r.Register<ProgressBar>("ProgressBar");
   r.Register<WorldCanvas>("WorldCanvas");
   r.Register<FPSCounter>("FPSCounter");
@@ -34,6 +45,7 @@ void RegisterGameComponents() {
 void ResetGameStatics() {
   GameManager::ResetStatics();
   SceneLoader::ResetStatics();
+  LevelManager::ResetStatics();
   Player::PlayerInputManager::ResetStatics();
   Configuration::DataKeeper::ResetStatics();
   ResourcesManager::ResetStatics();

@@ -1,0 +1,53 @@
+#include "game/ai/Target.h"
+
+#include "game/ai/Health.h"
+#include "game/extensions/Coroutines.h"
+#include "game/flow/LevelManager.h"
+#include "platform/core/Entity.h"
+#include "platform/physics/Collider.h"
+
+namespace Kelmont::AI {
+using namespace platform;
+
+namespace {
+constexpr float kBodyStaysSeconds = 3;
+}
+
+bool Target::ReadyForReuse() const { return !GetEntity().IsBeingDestroyed() && !GetEntity().ActiveSelf(); }
+
+Vector3 Target::ClosestPoint(Vector3 position) const {
+  return _collider ? _collider->ClosestPoint(position) : GetEntity().Position();
+}
+
+void Target::OnCreate() {
+  // A target always has a collider: one is added when the entity has none.
+  if (!_collider) _collider = GetComponent<Collider>();
+  if (!_collider) _collider = GetEntity().AddComponent<BoxCollider>();
+  if (!health) health = GetComponent<Health>();
+}
+
+void Target::OnActivate() {
+  if (health) health->onDie.Subscribe(this, &Target::OnDie);
+  if (_collider) _collider->SetEnabled(true);
+  LevelManager::RegisterTarget(this);
+}
+
+void Target::OnStart() { LevelManager::RegisterTarget(this); }
+
+void Target::OnDeactivate() {
+  if (health) health->onDie.Unsubscribe(this, &Target::OnDie);
+  LevelManager::UnregisterTarget(this);
+}
+
+void Target::OnDie() {
+  if (_collider) _collider->SetEnabled(false);
+  LevelManager::UnregisterTarget(this);
+  DeathEnd();
+}
+
+void Target::DeathEnd() {
+  // The wait belongs to this component, so it ends with the entity's deactivation.
+  Extensions::Coroutines::WaitForSeconds(this, kBodyStaysSeconds, false, [this] { GetEntity().SetActive(false); });
+}
+
+}  // namespace Kelmont::AI

@@ -1,0 +1,188 @@
+#include "game/flow/LevelManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ranges>
+
+#include "game/ai/Target.h"
+#include "game/configuration/Constants.h"
+#include "game/configuration/DataKeeper.h"
+#include "game/flow/BaseScene.h"
+#include "game/projectiles/ResourcesManager.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/storage/Preferences.h"
+
+namespace Kelmont {
+using namespace platform;
+using AI::Target;
+
+Ref<LevelManager> LevelManager::staticThis;
+
+namespace {
+bool IsBlank(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+}
+}  // namespace
+
+LevelManager* LevelManager::Current() {
+  LevelManager* m = staticThis.Get();
+  return m && !m->GetEntity().IsBeingDestroyed() ? m : nullptr;
+}
+
+void LevelManager::RegisterTarget(Target* target) {
+  if (LevelManager* m = Current()) m->Register(target);
+}
+
+void LevelManager::UnregisterTarget(Target* target) {
+  if (LevelManager* m = Current()) m->Unregister(target);
+}
+
+void LevelManager::OnCreate() {
+  if (Current()) {
+    Log::Error("На сцене уже имеется один LevelManager!");
+    GetEntity().Destroy();
+    return;
+  }
+  staticThis = this;
+  for (auto& spot : spawnSpots)
+    if (spot) spot->SetIsTrigger(true);
+}
+
+void LevelManager::OnStart() {
+  mainScene = GetWorld().FindComponent<MainScene>();
+  Preferences& prefs = GetWorld().Prefs();
+  if (!prefs.HasKey(LEVEL_NUMBER_KEY)) prefs.SetInt(LEVEL_NUMBER_KEY, 1);
+  RefreshLevelNumber();
+  levelData = Configuration::DataKeeper::LoadLevelData(levelNumber);
+  if (spawnSpots.empty() || std::none_of(spawnSpots.begin(), spawnSpots.end(), [](auto& s) { return bool(s); }))
+    Log::Error("LevelManager \"{}\" has no spawn spots: units spawn at its own position", GetEntity().Name());
+  if (levelData && !IsBlank(levelData->LevelEnvSceneName())) {
+    const std::string& scene = levelData->LevelEnvSceneName();
+    if (!GetWorld().IsSceneLoaded(scene)) GetWorld().LoadSceneAsync(scene, SceneLoadMode::Additive);
+  }
+  NextWave();
+}
+
+void LevelManager::RefreshLevelNumber() { levelNumber = GetWorld().Prefs().GetInt(LEVEL_NUMBER_KEY, 0); }
+
+int LevelManager::WaveCount() const { return levelData ? static_cast<int>(std::ranges::size(levelData->Waves())) : 0; }
+
+LevelManager::Wave* LevelManager::WaveAt(int index) {
+  if (!levelData || index < 0 || index >= WaveCount()) return nullptr;
+  return &levelData->Waves()[index];
+}
+
+void LevelManager::NextWave() {
+  while (true) {
+    ++currentWaveIndex;
+    if (currentWaveIndex >= WaveCount()) {
+      if (mainScene) mainScene->OpenWinPopup();
+      return;
+    }
+    Wave* wave = WaveAt(currentWaveIndex);
+    if (!wave || std::ranges::size(wave->Units()) < 1) continue;
+    currentWave = wave;
+    currentWave->SetStartTime(static_cast<float>(GetWorld().GetTime().time));
+    return;
+  }
+}
+
+void LevelManager::OnFrameTick() {
+  const float now = static_cast<float>(GetWorld().GetTime().time);
+  if (!currentWave || std::ranges::size(currentWave->Units()) == 0) {
+    unitsLeftToSpawn = 0;
+  } else {
+    const float elapsed = now - currentWave->StartTime();
+    int left = 0;
+    for (Wave::Unit& unit : currentWave->Units()) {
+      if (unit.AlreadySpawned()) continue;
+      if (elapsed >= unit.DelayFromWaveStart()) {
+        Spawn(unit);
+        unit.SetAlreadySpawned(true);
+      } else {
+        ++left;
+      }
+    }
+    unitsLeftToSpawn = left;
+  }
+  if (waitForNextWave && currentWave && now - currentWave->CompletionTime() >= currentWave->DelayBeforeNextWave()) {
+    waitForNextWave = false;
+    NextWave();
+  }
+}
+
+Bounds LevelManager::SpotBounds(int spotIndex) const {
+  std::vector<BoxCollider*> spots;
+  for (auto& s : spawnSpots)
+    if (s) spots.push_back(s.Get());
+  if (spots.empty()) return Bounds{GetEntity().Position(), Vector3{}};
+  int index = std::clamp(spotIndex, 0, static_cast<int>(spots.size()) - 1);
+  return spots[static_cast<size_t>(index)]->WorldBounds();
+}
+
+void LevelManager::Spawn(Wave::Unit& unit) {
+  if (IsBlank(unit.SourceID())) return;
+  const Bounds area = SpotBounds(unit.SpotIndex());
+  for (int i = 0; i < unit.Amount(); ++i) {
+    Target* target = ResourcesManager::Get<Target>(unit.SourceID());
+    if (!target) return;
+    float x = Random::Range(area.Min().x, area.Max().x);
+    float z = Random::Range(area.Min().z, area.Max().z);
+    target->GetEntity().SetPosition({x, 0, z});
+    target->GetEntity().SetActive(true);
+    ++spawnedCount;
+  }
+}
+
+void LevelManager::Register(Target* target) {
+  if (!target || target->GetEntity().IsBeingDestroyed()) return;
+  for (auto& t : targets)
+    if (t.Get() == target) return;
+  targets.emplace_back(target);
+}
+
+void LevelManager::Unregister(Target* target) {
+  if (!target || target->GetEntity().IsBeingDestroyed()) return;
+  auto it = std::find_if(targets.begin(), targets.end(), [&](const Ref<Target>& t) { return t.Get() == target; });
+  if (it == targets.end()) return;
+  targets.erase(it);
+  // Without a current wave (a level with no waves) there is nothing to complete.
+  if (currentWave && unitsLeftToSpawn == 0 && !HasAnyEnemy()) CompleteTheWave();
+}
+
+bool LevelManager::HasAnyEnemy() const {
+  return std::any_of(targets.begin(), targets.end(), [](const Ref<Target>& t) {
+    return t && Constants::Layers::IsEnemy(t->GetEntity().Layer());
+  });
+}
+
+void LevelManager::CompleteTheWave() {
+  waitForNextWave = true;
+  currentWave->SetCompletionTime(static_cast<float>(GetWorld().GetTime().time));
+  completedWaveCount = std::max(completedWaveCount, currentWaveIndex + 1);
+}
+
+void LevelManager::UnloadEnvironment() {
+  if (levelData && !IsBlank(levelData->LevelEnvSceneName())) GetWorld().UnloadSceneAsync(levelData->LevelEnvSceneName());
+}
+
+void LevelManager::NextLevel() {
+  UnloadEnvironment();
+  const int buildScenes = GetWorld().BuildSceneCount();
+  Preferences& prefs = GetWorld().Prefs();
+  int next = levelNumber < buildScenes - 2 ? prefs.GetInt(LEVEL_NUMBER_KEY, 0) + 1 : Random::Range(1, buildScenes - 1);
+  prefs.SetInt(LEVEL_NUMBER_KEY, next);
+  RefreshLevelNumber();
+  GetWorld().LoadSceneAsync(MAIN_SCENE_NAME, SceneLoadMode::Single);
+}
+
+void LevelManager::RetryLevel() {
+  UnloadEnvironment();
+  GetWorld().LoadSceneAsync(MAIN_SCENE_NAME, SceneLoadMode::Single);
+}
+
+}  // namespace Kelmont

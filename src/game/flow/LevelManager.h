@@ -1,0 +1,82 @@
+#pragma once
+// Runs one level inside the main scene: reads the stored level number and that level's file,
+// loads its environment scene, spawns each wave's entries as their delays pass, and keeps
+// the registry of targets by which it knows a wave has been cleared. After the last wave it
+// opens the win popup; the popups call NextLevel and RetryLevel.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/configuration/LevelData.h"
+#include "platform/core/Component.h"
+#include "platform/math/Vector.h"
+#include "platform/physics/Collider.h"
+
+namespace Kelmont {
+
+namespace AI {
+class Target;
+}
+class MainScene;
+
+class LevelManager : public platform::Component {
+ public:
+  using LevelData = ::Kelmont::LevelData;
+  using Wave = LevelData::Wave;
+
+  static void RegisterTarget(AI::Target* target);
+  static void UnregisterTarget(AI::Target* target);
+
+  void NextLevel();
+  void RetryLevel();
+  void RefreshLevelNumber();
+
+  const std::vector<platform::Ref<AI::Target>>& Targets() const { return targets; }
+  int LevelNumber() const { return levelNumber; }
+  const LevelData* GetLevelData() const { return levelData.get(); }
+  /// Waves of the level file, and how many of them have been completed at least once.
+  int WaveCount() const;
+  int CompletedWaveCount() const { return completedWaveCount; }
+  /// Instances placed and activated since the level started.
+  int SpawnedCount() const { return spawnedCount; }
+  /// The living manager of the current main scene, or none.
+  static LevelManager* Current();
+
+  template <class V> void Describe(V& v) { v("spawnSpots", spawnSpots); }
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrameTick() override;
+
+  static void ResetStatics() { staticThis.Reset(); }
+
+ private:
+  static constexpr const char* LEVEL_NUMBER_KEY = "levelNumber";
+  static constexpr const char* MAIN_SCENE_NAME = "MainScene";
+
+  void Register(AI::Target* target);
+  void Unregister(AI::Target* target);
+  bool HasAnyEnemy() const;
+  void CompleteTheWave();
+  void NextWave();
+  void Spawn(Wave::Unit& unit);
+  platform::Bounds SpotBounds(int spotIndex) const;
+  void UnloadEnvironment();
+  Wave* WaveAt(int index);
+
+  static platform::Ref<LevelManager> staticThis;
+
+  std::vector<platform::Ref<platform::BoxCollider>> spawnSpots;
+  std::vector<platform::Ref<AI::Target>> targets;
+  platform::Ref<MainScene> mainScene;
+  std::unique_ptr<LevelData> levelData;
+  int levelNumber = 0;
+  int currentWaveIndex = -1;
+  Wave* currentWave = nullptr;
+  int unitsLeftToSpawn = 0;
+  bool waitForNextWave = false;
+  int completedWaveCount = 0;
+  int spawnedCount = 0;
+};
+
+}  // namespace Kelmont

@@ -1,0 +1,56 @@
+#include "game/flow/Popups.h"
+
+#include "game/flow/BaseScene.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/player/PlayerInputManager.h"
+#include "platform/core/Entity.h"
+#include "platform/ui/Widgets.h"
+
+namespace Kelmont {
+using Player::PlayerInputManager;
+
+void Popup::Close() {
+  onClose.Raise();
+  if (parentScene) parentScene->ClosePopup();
+  GetEntity().Destroy();
+}
+
+namespace {
+void SetInputEnabled(bool enabled) {
+  if (PlayerInputManager* input = PlayerInputManager::staticThis.Get()) input->isInputEnabled = enabled;
+}
+}  // namespace
+
+void LevelEndPopup::OnActivate() {
+  SetInputEnabled(false);
+  if (nextLevelButton) nextLevelButton->onClick.Subscribe(this, &LevelEndPopup::NextLevelButtonClicked);
+}
+
+void LevelEndPopup::OnStart() {
+  Popup::OnStart();
+  if (titleText) titleText->SetText(Title());
+  levelManager = GetWorld().FindComponent<LevelManager>();
+}
+
+void LevelEndPopup::OnDeactivate() {
+  SetInputEnabled(true);
+  if (nextLevelButton) nextLevelButton->onClick.UnsubscribeAll();
+}
+
+void WinPopup::OnNextLevelButtonPressed() {
+  if (levelManager) levelManager->NextLevel();
+  Close();
+}
+
+void LosePopup::OnDeactivate() {
+  if (GameManager::staticThis) GameManager::staticThis->ResumeGame();
+  LevelEndPopup::OnDeactivate();
+}
+
+void LosePopup::OnNextLevelButtonPressed() {
+  if (levelManager) levelManager->RetryLevel();
+  Close();
+}
+
+}  // namespace Kelmont

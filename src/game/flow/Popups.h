@@ -1,0 +1,71 @@
+#pragma once
+// Popups opened by a scene's root: the base that closes itself, and the two end-of-level
+// popups whose button moves on to the next level or retries this one.
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+
+namespace platform {
+class Text;
+class Button;
+}  // namespace platform
+
+namespace Kelmont {
+
+class BaseScene;
+class LevelManager;
+
+class Popup : public platform::Component {
+ public:
+  /// The scene that opened this popup; set right after instantiation.
+  platform::Ref<BaseScene> parentScene;
+  platform::Event<> onOpen;
+  platform::Event<> onClose;
+
+  void Close();
+
+  void OnCreate() override {}
+  void OnStart() override { onOpen.Raise(); }
+};
+
+/// What the win and lose popups share: the title, the main button and the input switch.
+class LevelEndPopup : public Popup {
+ public:
+  void OnCloseButtonPressed() { Close(); }
+
+  template <class V> void Describe(V& v) {
+    v("titleText", titleText);
+    v("nextLevelButton", nextLevelButton);
+  }
+
+  void OnActivate() override;
+  void OnStart() override;
+  void OnDeactivate() override;
+
+ protected:
+  virtual const char* Title() const = 0;
+  virtual void OnNextLevelButtonPressed() = 0;
+
+  platform::Ref<platform::Text> titleText;
+  platform::Ref<platform::Button> nextLevelButton;
+  platform::Ref<LevelManager> levelManager;
+
+ private:
+  void NextLevelButtonClicked() { OnNextLevelButtonPressed(); }
+};
+
+class WinPopup : public LevelEndPopup {
+ protected:
+  const char* Title() const override { return "LEVEL COMPLETE!"; }
+  void OnNextLevelButtonPressed() override;
+};
+
+class LosePopup : public LevelEndPopup {
+ public:
+  void OnDeactivate() override;
+
+ protected:
+  const char* Title() const override { return "LEVEL FAILED!"; }
+  void OnNextLevelButtonPressed() override;
+};
+
+}  // namespace Kelmont
