@@ -1,20 +1,33 @@
 #include "game/GameRegistration.h"
 
+#include "game/configuration/Constants.h"
+#include "game/configuration/DataKeeper.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SceneLoader.h"
+#include "game/projectiles/BaseReusable.h"
+#include "game/projectiles/ResourcesManager.h"
 #include "platform/content/ComponentRegistry.h"
 
 namespace Kelmont {
 
+void ConfigureGameLayers() { Configuration::ConfigureLayerTable(); }
+
 void RegisterGameComponents() {
+  // Templates name their layers, so the names must be known before any content is read.
+  ConfigureGameLayers();
   auto& r = platform::ComponentRegistry::Instance();
   r.Register<GameManager>("GameManager");
   r.Register<Starter>("Starter");
+  r.Register<Configuration::DataKeeper>("DataKeeper");
+  r.Register<ResourcesManager>("ResourcesManager");
+  r.Register<BaseReusable>("BaseReusable");
 }
 
 void ResetGameStatics() {
   GameManager::ResetStatics();
   SceneLoader::ResetStatics();
+  Configuration::DataKeeper::ResetStatics();
+  ResourcesManager::ResetStatics();
 }
 
 }  // namespace Kelmont
