@@ -171,22 +171,20 @@ void ReadValue(const Json& j, T& out, ReadContext& ctx) {
     out.value = LayerTable::GetMask(out.names);
   } else if constexpr (IsVector<T>::value) {
     if (!j.is_array()) return ctx.Fail("expected a list");
-    T items;
-    items.reserve(j.size());
+    // Items are read in place: a reference inside one is fixed up later through its address,
+    // which the move into `out` keeps.
+    T items(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      typename T::value_type item{};
       ctx.path.push_back(std::to_string(i));
-      ReadValue(j[i], item, ctx);
+      ReadValue(j[i], items[i], ctx);
       ctx.path.pop_back();
       if (ctx.failed) return;
-      items.push_back(std::move(item));
     }
     out = std::move(items);
   } else if constexpr (IsOptional<T>::value) {
     if (j.is_null()) { out.reset(); return; }
-    typename T::value_type v{};
-    ReadValue(j, v, ctx);
-    out = std::move(v);
+    out.emplace();
+    ReadValue(j, *out, ctx);
   } else if constexpr (IsRef<T>::value) {
     using Target = typename IsRef<T>::Target;
     if (j.is_null()) { out.Reset(); return; }
