@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <fmt/core.h>
 
 #include "game/GameRegistration.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/LevelSummary.h"
 #include "platform/content/Instantiate.h"
 #include "platform/content/PlatformComponents.h"
 #include "platform/content/ResourceLoader.h"
@@ -59,9 +62,11 @@ namespace {
 struct RunLimits {
   std::optional<int64_t> frames;
   std::optional<double> seconds;
+  bool untilWinOrLose = false;
   bool Reached(const World& world) const {
     const Time& t = world.GetTime();
-    return (frames && t.frameCount >= *frames) || (seconds && t.realtime >= *seconds - 1e-9);
+    if ((frames && t.frameCount >= *frames) || (seconds && t.realtime >= *seconds - 1e-9)) return true;
+    return untilWinOrLose && Kelmont::LevelSummary::Of(world).outcome != Kelmont::LevelSummary::Outcome::Running;
   }
 };
 
@@ -131,6 +136,9 @@ int Main(int argc, char** argv) {
   cli.add_option("--data-dir", options.dataDir, "Where the preferences file lives");
   cli.add_option("--content", options.contentDir, "The content root")->check(CLI::ExistingDirectory);
   cli.add_option("--log-level", logLevel, "debug, info, warning, error or off");
+  cli.add_option("--level", options.level, "Play this level (stored as the level number before the main scene loads)")
+      ->check(CLI::PositiveNumber);
+  cli.add_flag("--until-win-or-lose", options.untilWinOrLose, "Stop when the win or the lose popup opens");
   cli.add_option("--screenshot", options.screenshot, "Windowed: write the last frame drawn to this PNG file");
   cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
   cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);
@@ -148,11 +156,13 @@ int Main(int argc, char** argv) {
   auto& pointer = world.Service<PointerInput>();
   if (!options.replayFile.empty()) pointer.SetDevice(std::make_unique<ReplayPointer>(options.replayFile));
   if (!options.recordFile.empty() && !pointer.StartRecording(options.recordFile)) return 1;
+  if (options.level) world.Prefs().SetInt(Kelmont::LevelManager::LEVEL_NUMBER_KEY, *options.level);
   if (!world.LoadSceneNow(0, SceneLoadMode::Single)) return 1;
 
-  RunLimits limits{options.frames, options.seconds};
+  RunLimits limits{options.frames, options.seconds, options.untilWinOrLose};
   int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits, options);
   pointer.StopRecording();
+  if (options.headless) fmt::print("{}\n", Kelmont::LevelSummary::Of(world).Line());
   world.Prefs().Save();
   return code;
 }

@@ -17,6 +17,8 @@ struct Options {
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;
   platform::LogLevel logLevel = platform::LogLevel::Info;
+  std::optional<int> level;       // stored as the level number before the main scene loads
+  bool untilWinOrLose = false;
   std::filesystem::path screenshot;  // windowed: PNG of the last frame drawn
   std::filesystem::path recordFile;  // pointer input of the run is written here
   std::filesystem::path replayFile;  // pointer input is played back from here

@@ -32,7 +32,11 @@ void Target::OnActivate() {
   LevelManager::RegisterTarget(this);
 }
 
-void Target::OnStart() { LevelManager::RegisterTarget(this); }
+void Target::OnStart() {
+  // A unit killed between its spawn and its first tick has already left the registry; taking
+  // it back would hold its wave open until its body is gone.
+  if (IsAlive(health.Get())) LevelManager::RegisterTarget(this);
+}
 
 void Target::OnDeactivate() {
   if (health) health->onDie.Unsubscribe(this, &Target::OnDie);

@@ -24,6 +24,8 @@ class LevelManager : public platform::Component {
   using LevelData = ::Kelmont::LevelData;
   using Wave = LevelData::Wave;
 
+  static constexpr const char* LEVEL_NUMBER_KEY = "levelNumber";
+
   static void RegisterTarget(AI::Target* target);
   static void UnregisterTarget(AI::Target* target);
 
@@ -51,7 +53,6 @@ class LevelManager : public platform::Component {
   static void ResetStatics() { staticThis.Reset(); }
 
  private:
-  static constexpr const char* LEVEL_NUMBER_KEY = "levelNumber";
   static constexpr const char* MAIN_SCENE_NAME = "MainScene";
 
   void Register(AI::Target* target);

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/configuration/Constants.h"
+#include "game/flow/LevelSummary.h"
+#include "game/flow/Popups.h"
+#include "game/projectiles/ResourcesManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "support/LevelWorld.h"
+
+using Kelmont::Constants;
+using Kelmont::LevelManager;
+using Kelmont::LevelSummary;
+using Kelmont::AI::Target;
+using namespace platform;
+
+namespace {
+
+constexpr int kZombie = Constants::Layers::zombie.number;
+constexpr int kSoldier = Constants::Layers::soldier.number;
+
+bool Won(const World& world) { return LevelSummary::Of(world).outcome == LevelSummary::Outcome::Won; }
+
+using LevelManagerTest = test::LevelWorld;
+
+TEST_F(LevelManagerTest, FirstStartStoresLevelOneAndSpawnsDueEntriesOnTheFirstTick) {
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "spotIndex": 1, "amount": 3, "delayFromWaveStart": 0},
+                               {"sourceID": "Enemy", "spotIndex": 1, "amount": 1, "delayFromWaveStart": 2}]}])");
+  Start();
+  world.StepFrame(test::kFrame);
+  EXPECT_EQ(world.Prefs().GetInt("levelNumber"), 1);
+  ASSERT_EQ(Units(kZombie).size(), 3u) << "three copies on the same tick";
+  std::set<std::pair<float, float>> places;
+  for (Target* t : Units(kZombie)) {
+    Vector3 p = t->GetEntity().Position();
+    EXPECT_EQ(p.y, 0) << "placed at height 0, whatever the spot's height";
+    EXPECT_TRUE(p.x >= -2 && p.x <= 2 && p.z >= 9 && p.z <= 11) << p.x << ", " << p.z;
+    places.insert({p.x, p.z});
+  }
+  EXPECT_EQ(places.size(), 3u) << "each at its own random point";
+  test::StepSeconds(world, 1.9);
+  EXPECT_EQ(Units(kZombie).size(), 3u);
+  test::StepSeconds(world, 0.2);
+  EXPECT_EQ(Units(kZombie).size(), 4u);
+  EXPECT_EQ(Manager()->SpawnedCount(), 4);
+}
+
+TEST_F(LevelManagerTest, SpotIndicesAreClampedIntoTheList) {
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "spotIndex": -1}, {"sourceID": "Enemy", "spotIndex": 7},
+                               {"sourceID": "Enemy", "spotIndex": 1}]}])");
+  Start(1);
+  world.StepFrame(test::kFrame);
+  int first = 0, middle = 0, last = 0;
+  for (Target* t : Units(kZombie)) {
+    Vector3 p = t->GetEntity().Position();
+    first += p.x >= -11 && p.x <= -9;
+    middle += p.z >= 9 && p.z <= 11;
+    last += p.x >= 9.5f && p.x <= 10.5f && p.z >= -3 && p.z <= 3;
+  }
+  EXPECT_EQ(first, 1) << "-1 uses the first spot";
+  EXPECT_EQ(middle, 1);
+  EXPECT_EQ(last, 1) << "7 of three uses the last spot";
+}
+
+TEST_F(LevelManagerTest, ALevelWithNothingToPlayIsWonAtOnce) {
+  struct Case { const char* name; const char* waves; };
+  for (Case c : {Case{"no file", nullptr}, Case{"empty waves", R"([{"units": []}, {"units": null}, {}])"},
+                 Case{"no waves", "[]"}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(root / "Kelmont/Configuration/Levels/level_4.json");
+    if (c.waves) WriteLevel(4, c.waves);
+    test::GameWorld run;
+    Start(run.world, 4);
+    test::StepFrames(run.world, 5);
+    EXPECT_TRUE(Won(run.world));
+    EXPECT_EQ(LevelSummary::Of(run.world).waveCount, 0);
+  }
+}
+
+TEST_F(LevelManagerTest, KillingTheLastEnemyCompletesTheWaveAndTheNextStartsAfterItsDelay) {
+  WriteLevel(1, R"([{"delayBeforeNextWave": 1, "units": [{"sourceID": "Enemy", "amount": 2}]},
+                    {"units": [{"sourceID": "Enemy", "spotIndex": 2}]}])");
+  Start(1);
+  world.StepFrame(test::kFrame);
+  auto first = Units(kZombie);
+  ASSERT_EQ(first.size(), 2u);
+  Kill(first[0]);
+  EXPECT_EQ(Manager()->CompletedWaveCount(), 0) << "an enemy is still registered";
+  Kill(first[1]);
+  EXPECT_EQ(Manager()->CompletedWaveCount(), 1) << "complete at the death, not when the body goes";
+  EXPECT_EQ(Units(kZombie).size(), 2u) << "the bodies are still there";
+  test::StepSeconds(world, 0.9);
+  EXPECT_EQ(Manager()->SpawnedCount(), 2);
+  test::StepSeconds(world, 0.2);
+  EXPECT_EQ(Manager()->SpawnedCount(), 3) << "the second wave started after the delay";
+  test::StepSeconds(world, 2.5);
+  EXPECT_EQ(Units(kZombie).size(), 1u) << "bodies leave three seconds after death";
+
+  Kill(Units(kZombie)[0]);
+  test::StepFrames(world, 5);
+  EXPECT_TRUE(Won(world)) << "delay 0 after the last wave: won on the next ticks";
+  EXPECT_EQ(LevelSummary::Of(world).wavesCompleted, 2);
+}
+
+TEST_F(LevelManagerTest, AlliesLeftToSpawnHoldTheWaveUntilSomeTargetLeaves) {
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy"}, {"sourceID": "Ally", "delayFromWaveStart": 1}]},
+                    {"units": [{"sourceID": "Enemy"}]}])");
+  Start(1);
+  world.StepFrame(test::kFrame);
+  Kill(Units(kZombie)[0]);
+  test::StepSeconds(world, 1.5);
+  ASSERT_EQ(Units(kSoldier).size(), 1u);
+  EXPECT_EQ(Manager()->CompletedWaveCount(), 0) << "the ally spawned after the enemies died; nobody left since";
+  Units(kSoldier)[0]->GetEntity().SetActive(false);
+  EXPECT_EQ(Manager()->CompletedWaveCount(), 1) << "an ally leaving completes the wave";
+}
+
+TEST_F(LevelManagerTest, NextLevelCountsUpThenWrapsToARandomLevel) {
+  WriteLevel(9, "[]");
+  WriteLevel(10, "[]");
+  Start(9);
+  world.StepFrame(test::kFrame);
+  Manager()->NextLevel();
+  EXPECT_EQ(world.Prefs().GetInt("levelNumber"), 10);
+  test::StepFrames(world, 3);
+  ASSERT_TRUE(Manager());
+  EXPECT_EQ(Manager()->LevelNumber(), 10) << "the main scene was loaded again";
+  std::set<int> seen;
+  for (int i = 0; i < 200; ++i) {
+    world.Prefs().SetInt("levelNumber", 10);
+    Manager()->RefreshLevelNumber();
+    Manager()->NextLevel();
+    int next = world.Prefs().GetInt("levelNumber");
+    ASSERT_GE(next, 1);
+    ASSERT_LE(next, 10);
+    seen.insert(next);
+  }
+  EXPECT_EQ(seen.size(), 10u) << "after the last of 10 levels, any level 1 to 10";
+}
+
+TEST_F(LevelManagerTest, RetryKeepsTheLevelNumberAndReloadsTheMainScene) {
+  WriteLevel(3, R"([{"units": [{"sourceID": "Enemy"}]}])");
+  Start(3);
+  world.StepFrame(test::kFrame);
+  Ref<LevelManager> before(Manager());
+  Manager()->RetryLevel();
+  test::StepFrames(world, 6);
+  EXPECT_FALSE(before);
+  ASSERT_TRUE(Manager());
+  EXPECT_EQ(world.Prefs().GetInt("levelNumber"), 3);
+  EXPECT_EQ(Manager()->LevelNumber(), 3);
+  EXPECT_TRUE(world.IsSceneLoaded("Env")) << "the environment came back with the level";
+}
+
+TEST_F(LevelManagerTest, NothingSpawnsWhileTimeStandsStill) {
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "delayFromWaveStart": 0.5}]}])");
+  Start(1);
+  world.GetTime().SetTimeScale(0);
+  test::StepSeconds(world, 5);
+  EXPECT_EQ(Manager()->SpawnedCount(), 0);
+  world.GetTime().SetTimeScale(1);
+  test::StepSeconds(world, 0.6);
+  EXPECT_EQ(Manager()->SpawnedCount(), 1);
+}
+
+TEST_F(LevelManagerTest, AMissingTemplateIsLoggedAndCountsAsSpawned) {
+  WriteLevel(1, R"([{"units": [{"sourceID": "Ghost", "amount": 3}, {"sourceID": " "}, {"sourceID": "Enemy"}]},
+                    {"units": [{"sourceID": "Enemy"}]}])");
+  LogCapture log;
+  Start(1);
+  world.StepFrame(test::kFrame);
+  EXPECT_EQ(log.Count(LogLevel::Error, "Ghost"), 1u) << "the other copies are skipped";
+  Kill(Units(kZombie)[0]);
+  EXPECT_EQ(Manager()->CompletedWaveCount(), 1);
+}
+
+TEST_F(LevelManagerTest, ASecondManagerLogsAndRemovesItself) {
+  WriteLevel(1, "[]");
+  Start(1);
+  LevelManager* first = Manager();
+  LogCapture log;
+  Ref<Entity> second(test::InstantiateJson(world, R"({"name": "Second", "components": [{"type": "LevelManager"}]})"));
+  world.StepFrame(test::kFrame);
+  EXPECT_EQ(log.Count(LogLevel::Error, "На сцене уже имеется один LevelManager!"), 1u);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(Manager(), first);
+}
+
+TEST_F(LevelManagerTest, WithoutSpawnSpotsUnitsAppearAtTheManagerAfterOneError) {
+  WriteFile("scenes/MainScene.scene.json", R"({"entities": [
+    {"name": "ResourcesManager", "components": [{"type": "ResourcesManager"}]},
+    {"name": "LevelManager", "position": [3, 0, 4], "components": [{"type": "LevelManager"}]}]})");
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "spotIndex": 2, "amount": 2}]}])");
+  LogCapture log;
+  Start(1);
+  test::StepFrames(world, 3);
+  EXPECT_EQ(log.Count(LogLevel::Error, "no spawn spots"), 1u);
+  ASSERT_EQ(Units(kZombie).size(), 2u);
+  EXPECT_EQ(Units(kZombie)[0]->GetEntity().Position(), Vector3(3, 0, 4));
+}
+
+TEST_F(LevelManagerTest, WithoutWavesATargetLeavingChangesNothing) {
+  Start(1);  // no level file
+  test::StepFrames(world, 3);
+  Target* ally = Kelmont::ResourcesManager::Get<Target>("Ally");
+  ASSERT_TRUE(ally);
+  ally->GetEntity().SetActive(true);
+  EXPECT_EQ(Manager()->Targets().size(), 1u);
+  ally->GetEntity().SetActive(false);
+  test::StepFrames(world, 3);
+  EXPECT_TRUE(Manager()->Targets().empty());
+  EXPECT_EQ(LevelSummary::Of(world).wavesCompleted, 0);
+}
+
+TEST_F(LevelManagerTest, RegistrationIsASetAndIgnoresMissingManagersAndTargets) {
+  Target* loose = test::InstantiateJson(world, R"({"name": "Loose", "components": [{"type": "Target"}]})")
+                      ->GetComponent<Target>();
+  LevelManager::RegisterTarget(loose);  // no manager yet: nothing happens
+  LevelManager::UnregisterTarget(nullptr);
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy"}]}])");
+  Start(1);
+  world.StepFrame(test::kFrame);
+  Target* enemy = Units(kZombie)[0];
+  LevelManager::RegisterTarget(enemy);
+  LevelManager::RegisterTarget(nullptr);
+  EXPECT_EQ(Manager()->Targets().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Entity trees written inline in a test, in the content format.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "game/GameRegistration.h"
+#include "platform/content/Instantiate.h"
+#include "platform/content/PlatformComponents.h"
+#include "platform/content/ResourceLoader.h"
+#include "platform/core/World.h"
+
+namespace test {
+
+/// Every component type content may name.
+inline void RegisterAllComponents() {
+  platform::RegisterPlatformComponents();
+  Kelmont::RegisterGameComponents();
+}
+
+/// Instantiates `json` (one entity tree) under `parent`, or as a root of the active scene.
+inline platform::Entity* InstantiateJson(platform::World& world, std::string_view json, platform::Entity* parent = nullptr) {
+  RegisterAllComponents();
+  auto root = platform::ParseJson(json, "inline");
+  if (!root) {
+    ADD_FAILURE() << "inline entity does not parse";
+    return nullptr;
+  }
+  platform::EntityTemplate tree{"inline", "inline", *root};
+  platform::Entity* entity = platform::Instantiate(world, tree, parent);
+  if (!entity) ADD_FAILURE() << "inline entity does not instantiate";
+  return entity;
+}
+
+}  // namespace test
