@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "app/Application.h"
+#include "game/ai/Target.h"
+#include "game/configuration/Constants.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/LevelSummary.h"
+#include "game/flow/Popups.h"
+#include "platform/core/Entity.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Widgets.h"
+#include "support/Frames.h"
+#include "support/RunBinary.h"
+
+using Kelmont::Constants;
+using Kelmont::LevelSummary;
+using namespace platform;
+
+namespace {
+
+std::filesystem::path FreshDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("kelmont-e2e-" + name);
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+TEST(LevelRunTest, AHeadlessLevelRunEndsWithItsSummaryLine) {
+  auto dir = FreshDir("summary");
+  auto [code, out] = test::RunKelmont("--headless --level 3 --seconds 30 --data-dir '" + dir.string() + "'");
+  EXPECT_EQ(code, 0) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(level=3 outcome=running waves=0/(\d+) spawned=(\d+) game_time=30\.0)")))
+      << out;
+  EXPECT_GT(std::stoi(m[1]), 1);
+  EXPECT_GT(std::stoi(m[2]), 0);
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(LevelRunTest, UntilWinOrLoseStopsAtTheFirstPopup) {
+  auto dir = FreshDir("until");
+  // No file for level 42: the level is won at once.
+  auto [code, out] =
+      test::RunKelmont("--headless --level 42 --until-win-or-lose --seconds 600 --data-dir '" + dir.string() + "'");
+  EXPECT_EQ(code, 0) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(level=42 outcome=won waves=0/0 spawned=0 game_time=([\d.]+))"))) << out;
+  EXPECT_LT(std::stod(m[1]), 5);
+  std::filesystem::remove_all(dir);
+}
+
+// The shipped content, played in process: every enemy that appears is killed through its
+// health until the win popup opens, and its button moves on to the next level.
+TEST(LevelRunTest, KillingEveryEnemyWinsTheLevelAndNextPlaysTheFollowingOne) {
+  test::GameWorld game;
+  World& world = game.world;
+  app::Options options;
+  options.contentDir = KELMONT_CONTENT_DIR;
+  options.dataDir = FreshDir("win");
+  ASSERT_TRUE(app::ConfigureWorld(world, options));
+  world.Prefs().SetInt("levelNumber", 1);
+  ASSERT_TRUE(world.LoadSceneNow(0, SceneLoadMode::Single));
+
+  auto outcome = [&] { return LevelSummary::Of(world).outcome; };
+  for (int step = 0; step < 600 && outcome() == LevelSummary::Outcome::Running; ++step) {
+    test::StepSeconds(world, 0.5);
+    std::vector<Kelmont::AI::Target*> targets;
+    world.ForEachRoot([&](Entity& r) { r.GetComponentsInChildren<Kelmont::AI::Target>(targets); });
+    for (auto* t : targets)
+      if (t->GetEntity().ActiveInHierarchy() && Constants::Layers::IsEnemy(t->GetEntity().Layer()))
+        t->GetHealth()->TakeDamage(1 << 20);
+  }
+  LevelSummary won = LevelSummary::Of(world);
+  ASSERT_EQ(won.outcome, LevelSummary::Outcome::Won) << won.Line();
+  EXPECT_EQ(won.wavesCompleted, won.waveCount);
+  EXPECT_GT(won.spawned, 0);
+
+  Kelmont::WinPopup* popup = world.FindComponent<Kelmont::WinPopup>();
+  ASSERT_TRUE(popup);
+  popup->GetEntity().GetComponentInChildren<Button>()->Click();
+  EXPECT_EQ(world.Prefs().GetInt("levelNumber"), 2);
+  test::StepSeconds(world, 0.5);
+  ASSERT_TRUE(Kelmont::LevelManager::Current());
+  EXPECT_EQ(Kelmont::LevelManager::Current()->LevelNumber(), 2);
+  EXPECT_TRUE(world.IsSceneLoaded("Level_2"));
+  EXPECT_FALSE(world.IsSceneLoaded("Level_1"));
+  std::filesystem::remove_all(options.dataDir);
+}
+
+}  // namespace

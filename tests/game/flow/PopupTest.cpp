@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "game/flow/BaseScene.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelSummary.h"
+#include "game/flow/Popups.h"
+#include "game/player/PlayerInputManager.h"
+#include "platform/ui/Widgets.h"
+#include "support/LevelWorld.h"
+
+using Kelmont::BaseScene;
+using Kelmont::GameManager;
+using Kelmont::LosePopup;
+using Kelmont::MainScene;
+using Kelmont::WinPopup;
+using Kelmont::Player::PlayerInputManager;
+using namespace platform;
+
+namespace {
+
+class PopupTest : public test::LevelWorld {
+ protected:
+  void SetUp() override {
+    // Levels that keep running, so no popup opens by itself.
+    for (int level : {2, 3}) WriteLevel(level, R"([{"units": [{"sourceID": "Enemy", "delayFromWaveStart": 100}]}])");
+    Start(2);
+    world.StepFrame(test::kFrame);
+    scene = world.FindComponent<MainScene>();
+    ASSERT_TRUE(scene);
+  }
+  template <class T> T* Find() const { return world.FindComponent<T>(); }
+  Image* TopPanel() const {
+    Entity* canvas = &scene->GetCanvas()->GetEntity();
+    for (size_t i = canvas->ChildCount(); i-- > 0;)
+      if (canvas->Child(i)->Name() == "Panel") return canvas->Child(i)->GetComponent<Image>();
+    return nullptr;
+  }
+  bool InputEnabled() const { return PlayerInputManager::staticThis && PlayerInputManager::staticThis->isInputEnabled; }
+  MainScene* scene = nullptr;
+};
+
+TEST_F(PopupTest, TheWinPopupOpensOverAPanelThatFadesToJustBelowItsAlpha) {
+  scene->OpenWinPopup();
+  EXPECT_FALSE(Find<WinPopup>()) << "the template loads asynchronously";
+  test::StepFrames(world, 3);
+  WinPopup* popup = Find<WinPopup>();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(scene->OpenPopupCount(), 1u);
+  EXPECT_EQ(scene->PanelCount(), 1u);
+  EXPECT_EQ(world.FindComponent<Text>()->GetText(), "LEVEL COMPLETE!");
+  EXPECT_FALSE(InputEnabled()) << "the joystick is ignored while a popup is up";
+  Image* panel = TopPanel();
+  ASSERT_TRUE(panel);
+  Entity* canvas = &scene->GetCanvas()->GetEntity();
+  ASSERT_EQ(panel->GetEntity().Parent(), canvas);
+  EXPECT_EQ(canvas->Child(canvas->ChildCount() - 1), &popup->GetEntity()) << "the popup is drawn over its panel";
+  test::StepSeconds(world, 1);
+  float alpha = panel->GetColor().a;
+  EXPECT_LT(alpha, BaseScene::PANEL_ALPHA);
+  EXPECT_GT(alpha, BaseScene::PANEL_ALPHA - 0.1f);
+  test::StepSeconds(world, 1);
+  EXPECT_EQ(panel->GetColor().a, alpha) << "the fade has ended";
+}
+
+TEST_F(PopupTest, NextStoresTheNextLevelAndReloadsTheMainScene) {
+  scene->OpenWinPopup();
+  test::StepFrames(world, 3);
+  Ref<Entity> popup(&Find<WinPopup>()->GetEntity());
+  world.FindComponent<Button>()->Click();
+  EXPECT_EQ(world.Prefs().GetInt("levelNumber"), 3);
+  world.FlushDestroyed();
+  EXPECT_FALSE(popup) << "without an animation the popup goes in the frame it closes";
+  test::StepFrames(world, 4);
+  ASSERT_TRUE(Manager());
+  EXPECT_EQ(Manager()->LevelNumber(), 3);
+  EXPECT_TRUE(InputEnabled());
+}
+
+TEST_F(PopupTest, TheLoseSequencePausesFirstAndRetryResumesAndReplaysTheLevel) {
+  scene->OpenLosePopup();
+  test::StepSeconds(world, 3.1);
+  EXPECT_FALSE(Find<LosePopup>());
+  EXPECT_GT(world.GetTime().TimeScale(), 0);
+  test::StepSeconds(world, 0.3);
+  EXPECT_EQ(world.GetTime().TimeScale(), 0);
+  ASSERT_TRUE(Find<LosePopup>()) << "shown about 3.25 s after the call, with time stopped";
+  EXPECT_EQ(world.FindComponent<Text>()->GetText(), "LEVEL FAILED!");
+  EXPECT_EQ(Kelmont::LevelSummary::Of(world).outcome, Kelmont::LevelSummary::Outcome::Lost);
+  test::StepSeconds(world, 2);
+  EXPECT_EQ(TopPanel()->GetColor().a, 0) << "the fade makes no progress while time stands still";
+
+  world.FindComponent<Button>()->Click();
+  test::StepSeconds(world, 0.1);
+  float midway = world.GetTime().TimeScale();
+  EXPECT_GT(midway, 0);
+  EXPECT_LT(midway, 1);
+  test::StepSeconds(world, 0.2);
+  EXPECT_EQ(world.GetTime().TimeScale(), 1) << "0 to 1 over 0.25 s of real time";
+  ASSERT_TRUE(Manager());
+  EXPECT_EQ(world.Prefs().GetInt("levelNumber"), 2);
+  EXPECT_FALSE(Find<LosePopup>());
+}
+
+TEST_F(PopupTest, ClosingTheLowerOfTwoPopupsTakesTheTopEntriesOffTheStacks) {
+  scene->OpenWinPopup();
+  scene->OpenWinPopup();
+  test::StepFrames(world, 3);
+  ASSERT_EQ(scene->OpenPopupCount(), 2u);
+  Entity* canvas = &scene->GetCanvas()->GetEntity();
+  std::vector<Ref<Entity>> popups;
+  for (size_t i = 0; i < canvas->ChildCount(); ++i)
+    if (canvas->Child(i)->GetComponent<WinPopup>()) popups.emplace_back(canvas->Child(i));
+  ASSERT_EQ(popups.size(), 2u);
+  popups[0]->GetComponent<WinPopup>()->OnCloseButtonPressed();
+  EXPECT_EQ(scene->OpenPopupCount(), 1u);
+  EXPECT_EQ(scene->PanelCount(), 1u);
+  test::StepSeconds(world, 0.5);
+  EXPECT_FALSE(popups[0]);
+  EXPECT_TRUE(popups[1]);
+
+  scene->CloseCurrentPopup();  // the stack's top is the popup already gone: nothing happens
+  EXPECT_TRUE(popups[1]);
+  EXPECT_EQ(scene->PanelCount(), 1u);
+}
+
+TEST_F(PopupTest, AMissingTemplateLeavesNoPanelBehind) {
+  scene->OpenPopup<WinPopup>("Kelmont/Popups/Nothing", nullptr, true);
+  test::StepFrames(world, 4);
+  EXPECT_EQ(scene->PanelCount(), 0u);
+  EXPECT_EQ(TopPanel(), nullptr);
+}
+
+}  // namespace
