@@ -97,11 +97,7 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options) {
   Renderer renderer;
   if (!renderer.Init()) return 1;
   world.AddHook(LoopHook::Render, [&] {
-    renderer.BeginFrame(window.Width(), window.Height(), Color(0.42f, 0.55f, 0.62f, 1));
-    CameraView camera = DefaultCameraView(window.Width(), window.Height());
-    renderer.SetCamera(camera.view, camera.projection);
-    DrawShapes(world, renderer);
-    renderer.EndFrame();
+    DrawWorld(world, renderer, window.Width(), window.Height(), Color(0.42f, 0.55f, 0.62f, 1));
   });
   RealClock clock;
   double last = clock.Now();

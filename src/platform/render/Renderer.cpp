@@ -237,6 +237,12 @@ void Renderer::DrawRect(float x, float y, float w, float h, Color c) {
   overlay_.insert(overlay_.end(), {a, b, d, a, d, e});
 }
 
+void Renderer::DrawQuad(const Vector2 q[4], Color c) {
+  Vertex2D v[4];
+  for (int i = 0; i < 4; ++i) v[i] = {q[i].x, q[i].y, c.r, c.g, c.b, c.a};
+  overlay_.insert(overlay_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+}
+
 namespace {
 // The built-in font's capital letters are 7 units high, its lines 12 apart.
 constexpr float kFontCapHeight = 7;

@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Entity.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/visuals/Shape.h"
 
 namespace platform {
@@ -25,6 +26,19 @@ CameraView DefaultCameraView(int width, int height) {
   return v;
 }
 
+CameraView ViewOf(const Camera& camera, int width, int height) {
+  const Entity& e = camera.GetEntity();
+  Vector3 p = e.Position();
+  Quaternion q = e.Rotation();
+  glm::mat4 pose = glm::translate(glm::mat4(1.0f), {p.x, p.y, p.z}) * glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+  CameraView v;
+  // The camera looks along its +z; GL's view space looks along -z.
+  v.view = glm::scale(glm::mat4(1.0f), {1, 1, -1}) * glm::inverse(pose);
+  v.projection = glm::perspective(glm::radians(camera.FieldOfView()), height > 0 ? float(width) / height : 1.0f,
+                                  camera.NearClipPlane(), camera.FarClipPlane());
+  return v;
+}
+
 namespace {
 void DrawEntity(const Entity& entity, Renderer& renderer, std::vector<Shape*>& scratch) {
   if (!entity.ActiveInHierarchy()) return;
@@ -42,6 +56,34 @@ void DrawEntity(const Entity& entity, Renderer& renderer, std::vector<Shape*>& s
 void DrawShapes(World& world, Renderer& renderer) {
   std::vector<Shape*> scratch;
   world.ForEachRoot([&](const Entity& root) { DrawEntity(root, renderer, scratch); });
+}
+
+void DrawUi(World& world, Renderer& renderer) {
+  std::vector<UiDrawItem> items;
+  world.Service<UiSystem>().BuildDrawList(items);
+  for (const UiDrawItem& item : items) {
+    if (item.color.a <= 0) continue;
+    if (!item.text) {
+      renderer.DrawQuad(item.corners, item.color);
+      continue;
+    }
+    if (item.text->empty()) continue;
+    // Centred in the label's rectangle; the size is the label's, scaled with world canvases.
+    float left = item.corners[0].x, right = item.corners[2].x, bottom = item.corners[0].y, top = item.corners[1].y;
+    float height = static_cast<float>(item.fontSize) * 0.7f;
+    float width = Renderer::TextWidth(*item.text, height);
+    renderer.DrawText((left + right - width) / 2, (bottom + top + height) / 2, height, *item.text, item.color);
+  }
+}
+
+void DrawWorld(World& world, Renderer& renderer, int width, int height, Color background) {
+  renderer.BeginFrame(width, height, background);
+  Camera* camera = world.Service<UiSystem>().MainCamera();
+  CameraView view = camera ? ViewOf(*camera, width, height) : DefaultCameraView(width, height);
+  renderer.SetCamera(view.view, view.projection);
+  DrawShapes(world, renderer);
+  DrawUi(world, renderer);
+  renderer.EndFrame();
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/core/World.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Camera.h"
 
 namespace platform {
 
@@ -18,7 +19,14 @@ struct CameraView {
 
 /// A view from above and behind the battlefield's centre, for worlds without a camera.
 CameraView DefaultCameraView(int width, int height);
+/// What `camera` sees on a screen of `width` x `height` pixels.
+CameraView ViewOf(const Camera& camera, int width, int height);
 
 void DrawShapes(World& world, Renderer& renderer);
+/// Every visible UI element, bottom first, over the shapes.
+void DrawUi(World& world, Renderer& renderer);
+
+/// One frame: shapes through the main camera (or the default view), then the UI.
+void DrawWorld(World& world, Renderer& renderer, int width, int height, Color background);
 
 }  // namespace platform
