@@ -120,6 +120,7 @@ void PhysicsWorld::Sync(Collider& c) {
   if (finite && !c.inBullet_) {
     world_->addCollisionObject(c.object_.get());
     c.inBullet_ = true;
+    ++insertedSinceRebalance_;
   } else if (finite) {
     world_->updateSingleAabb(c.object_.get());
   } else if (c.inBullet_) {
@@ -137,6 +138,12 @@ void PhysicsWorld::SyncTransforms() {
     Sync(*c);
   }
   pendingSync_.clear();
+  // Bullet rebalances its tree only inside a dynamics step, which a bare collision world never
+  // takes; after many insertions (a scene load, a wave from the pool) rebuild it once.
+  if (insertedSinceRebalance_ >= 256 && insertedSinceRebalance_ * 4 >= colliders_.size()) {
+    static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
+    insertedSinceRebalance_ = 0;
+  }
 }
 
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask,
