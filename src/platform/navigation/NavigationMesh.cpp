@@ -109,7 +109,7 @@ dtCrowdAgentParams ParamsOf(const NavigationAgent& a) {
   p.pathOptimizationRange = p.radius * 30.f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-  p.obstacleAvoidanceType = 3;
+  p.obstacleAvoidanceType = 0;
   p.separationWeight = 2.f;
   return p;
 }
@@ -303,6 +303,13 @@ bool NavigationMesh::Build() {
   if (!query_ || dtStatusFailed(query_->init(navMesh_.get(), kMaxQueryNodes))) return false;
   crowd_.reset(dtAllocCrowd());
   if (!crowd_ || !crowd_->init(std::max(s.maxAgents, 1), kMaxAgentRadius, navMesh_.get())) return false;
+  // Medium-quality avoidance sampling: the finest setting makes the whole crowd step ~40% dearer
+  // for steering differences no one can see in a battle of a few dozen units.
+  dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
+  avoidance.adaptiveDivs = 5;
+  avoidance.adaptiveRings = 2;
+  avoidance.adaptiveDepth = 2;
+  crowd_->setObstacleAvoidanceParams(0, &avoidance);
   return true;
 }
 

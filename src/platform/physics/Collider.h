@@ -40,6 +40,9 @@ class Collider : public Component {
   Vector3 WorldCenter() const;
   /// The world-space box that encloses the shape (used to build the navigation mesh).
   virtual OrientedBox WorldBox() const = 0;
+  /// Distance along a ray (unit direction) to where it enters the shape, with the surface
+  /// normal there. A ray that starts inside the shape does not hit it.
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance, Vector3& normal) const;
 
   void OnActivate() override;
   void OnDeactivate() override;
@@ -53,6 +56,9 @@ class Collider : public Component {
   virtual Vector3 WorldDimensions(Vector3 scale) const = 0;
   virtual std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const = 0;
   virtual Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const = 0;
+  /// Where a ray from outside the shape (shape-local frame, unit direction) first enters it.
+  virtual bool RayLocal(Vector3 origin, Vector3 direction, Vector3 dimensions, float& distance,
+                        Vector3& normal) const = 0;
   /// Settings changed: the shape is remade before the next query.
   void ShapeChanged();
   /// Sizes are lengths: negative values count by their size, non-finite ones as zero.
@@ -63,13 +69,25 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend struct SphereOverlapCallback;
+  friend struct NearestRayCallback;
   /// Brings the Bullet object to the entity's current pose; false when the pose is not finite.
   bool SyncToEntity();
+  // The same tests on the pose of the last sync, which queries have just made current.
+  Vector3 ClosestPointAt(Vector3 point, Vector3 center, Quaternion rotation, Vector3 dims) const;
+  bool RaycastAt(Vector3 origin, Vector3 direction, float maxDistance, Vector3 center, Quaternion rotation,
+                 Vector3 dims, float& distance, Vector3& normal) const;
+  Vector3 SyncedClosestPoint(Vector3 p) const { return ClosestPointAt(p, syncedCenter_, syncedRotation_, shapeDimensions_); }
+  bool SyncedRaycast(Vector3 o, Vector3 d, float maxDistance, float& distance, Vector3& normal) const {
+    return RaycastAt(o, d, maxDistance, syncedCenter_, syncedRotation_, shapeDimensions_, distance, normal);
+  }
 
   PhysicsWorld* physics_ = nullptr;     // set while registered
   std::unique_ptr<btCollisionObject> object_;
   std::unique_ptr<btCollisionShape> shape_;
   Vector3 shapeDimensions_{-1, -1, -1};
+  Vector3 syncedCenter_;
+  Quaternion syncedRotation_;
   bool inBullet_ = false;               // in the Bullet world (registered and finite pose)
   bool queuedForSync_ = false;
 };
@@ -90,6 +108,7 @@ class BoxCollider : public Collider {
   Vector3 WorldDimensions(Vector3 scale) const override;
   std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
   Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
+  bool RayLocal(Vector3 origin, Vector3 direction, Vector3 dimensions, float& distance, Vector3& normal) const override;
 
  private:
   Vector3 size_ = Vector3::One();
@@ -111,6 +130,7 @@ class SphereCollider : public Collider {
   Vector3 WorldDimensions(Vector3 scale) const override;
   std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
   Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
+  bool RayLocal(Vector3 origin, Vector3 direction, Vector3 dimensions, float& distance, Vector3& normal) const override;
 
  private:
   float radius_ = 0.5f;
@@ -142,6 +162,7 @@ class CapsuleCollider : public Collider {
   Vector3 WorldDimensions(Vector3 scale) const override;
   std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
   Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
+  bool RayLocal(Vector3 origin, Vector3 direction, Vector3 dimensions, float& distance, Vector3& normal) const override;
 
   float radius_ = 0.5f;
   float height_ = 2.f;

@@ -12,18 +12,38 @@ namespace platform {
 namespace {
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
-/// Nearest ray hit among the objects the query's filter accepts.
-struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
-  FilteredRayCallback(const btVector3& from, const btVector3& to, LayerMask mask, QueryTriggers triggers)
-      : ClosestRayResultCallback(from, to), mask(mask), triggers(triggers) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return PhysicsWorld::Accepts(PhysicsWorld::ColliderOf(object), mask, triggers);
+}  // namespace
+
+/// Broadphase candidates along a ray; each is tested exactly against its own shape.
+struct NearestRayCallback : btBroadphaseRayCallback {
+  NearestRayCallback(Vector3 origin, Vector3 direction, float length) : origin(origin), direction(direction) {
+    btVector3 d = ToBt(direction * length);
+    for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+    m_signs[0] = m_rayDirectionInverse[0] < 0;
+    m_signs[1] = m_rayDirectionInverse[1] < 0;
+    m_signs[2] = m_rayDirectionInverse[2] < 0;
+    m_lambda_max = 1;
+    best = length;
   }
-  LayerMask mask;
-  QueryTriggers triggers;
+  bool process(const btBroadphaseProxy* proxy) override {
+    Collider* c = PhysicsWorld::ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!PhysicsWorld::Accepts(c, mask, triggers)) return true;
+    float t = 0;
+    Vector3 n;
+    if (c->SyncedRaycast(origin, direction, best, t, n) && (!hit || t < best)) {
+      hit = c;
+      best = t;
+      normal = n;
+    }
+    return true;
+  }
+  Vector3 origin, direction;
+  LayerMask mask = 0;
+  QueryTriggers triggers = QueryTriggers::Include;
+  Collider* hit = nullptr;
+  float best = 0;
+  Vector3 normal;
 };
 
 /// Broadphase candidates of an overlap; the exact shape test follows.
@@ -32,7 +52,7 @@ struct SphereOverlapCallback : btBroadphaseAabbCallback {
     if (count >= results.size()) return false;
     Collider* c = PhysicsWorld::ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     if (!PhysicsWorld::Accepts(c, mask, triggers)) return true;
-    if ((c->ClosestPoint(center) - center).SqrMagnitude() <= radius * radius) results[count++] = c;
+    if ((c->SyncedClosestPoint(center) - center).SqrMagnitude() <= radius * radius) results[count++] = c;
     return true;
   }
   std::span<Collider*> results;
@@ -43,7 +63,6 @@ struct SphereOverlapCallback : btBroadphaseAabbCallback {
   QueryTriggers triggers = QueryTriggers::Include;
 };
 
-}  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world)
     : owner_(world),
@@ -67,10 +86,10 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object) {
 }
 
 bool PhysicsWorld::Accepts(const Collider* c, LayerMask mask, QueryTriggers triggers, const Collider* ignore) {
-  if (!c || c == ignore || !c->IsActiveAndEnabled()) return false;
-  if (triggers == QueryTriggers::Ignore && c->IsTrigger()) return false;
   // The layer is read at query time so that an entity changing layer needs no notice.
-  return (mask & LayerTable::Bit(c->GetEntity().Layer())) != 0;
+  if (!c || !(mask & LayerTable::Bit(c->GetEntity().Layer()))) return false;
+  if (c == ignore || !c->IsActiveAndEnabled()) return false;
+  return triggers == QueryTriggers::Include || !c->IsTrigger();
 }
 
 void PhysicsWorld::Register(Collider& c) {
@@ -101,6 +120,7 @@ void PhysicsWorld::Sync(Collider& c) {
   if (finite && !c.inBullet_) {
     world_->addCollisionObject(c.object_.get());
     c.inBullet_ = true;
+    ++insertedSinceRebalance_;
   } else if (finite) {
     world_->updateSingleAabb(c.object_.get());
   } else if (c.inBullet_) {
@@ -118,6 +138,12 @@ void PhysicsWorld::SyncTransforms() {
     Sync(*c);
   }
   pendingSync_.clear();
+  // Bullet rebalances its tree only inside a dynamics step, which a bare collision world never
+  // takes; after many insertions (a scene load, a wave from the pool) rebuild it once.
+  if (insertedSinceRebalance_ >= 256 && insertedSinceRebalance_ * 4 >= colliders_.size()) {
+    static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
+    insertedSinceRebalance_ = 0;
+  }
 }
 
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask,
@@ -143,15 +169,16 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     return false;
   float length = std::min(maxDistance, kMaxRayDistance);
   SyncTransforms();
-  btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-  FilteredRayCallback cb(from, to, mask, triggers);
-  world_->rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
-  hit.collider = ColliderOf(cb.m_collisionObject);
-  hit.entity = &hit.collider->GetEntity();
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
-  hit.distance = cb.m_closestHitFraction * length;
+  NearestRayCallback cb(origin, dir, length);
+  cb.mask = mask;
+  cb.triggers = triggers;
+  broadphase_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+  if (!cb.hit) return false;
+  hit.collider = cb.hit;
+  hit.entity = &cb.hit->GetEntity();
+  hit.point = origin + dir * cb.best;
+  hit.normal = cb.normal;
+  hit.distance = cb.best;
   return true;
 }
 

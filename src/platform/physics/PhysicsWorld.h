@@ -81,6 +81,7 @@ class PhysicsWorld {
   std::unique_ptr<btCollisionWorld> world_;
   std::vector<Collider*> colliders_;
   std::vector<Collider*> pendingSync_;
+  size_t insertedSinceRebalance_ = 0;
 };
 
 }  // namespace platform

@@ -128,6 +128,21 @@ TEST_F(NavigationTest, ResetPathStopsTheWalk) {
   EXPECT_LT(Flat(agent->GetEntity().Position(), at), 1e-3f);
 }
 
+TEST_F(NavigationTest, WalksAtItsSpeedAndTakesNewSettingsWhileWalking) {
+  ASSERT_TRUE(Mesh().Rebuild());
+  auto* agent = Agent({-15, 0, 0});
+  agent->SetSpeed(4);
+  ASSERT_TRUE(agent->SetDestination({15, 0, 0}));
+  WalkFor(2);
+  EXPECT_NEAR(agent->Velocity().Magnitude(), 4.f, 0.05f);
+  agent->SetSpeed(1);
+  WalkFor(1);
+  EXPECT_NEAR(agent->Velocity().Magnitude(), 1.f, 0.05f);
+  Vector3 before = agent->GetEntity().Position();
+  WalkFor(1);
+  EXPECT_NEAR(Flat(agent->GetEntity().Position(), before), 1.f, 0.05f);
+}
+
 TEST_F(NavigationTest, TurnsItsEntityTowardItsVelocityAtItsAngularSpeedWhenAsked) {
   ASSERT_TRUE(Mesh().Rebuild());
   auto* turning = Agent({-8, 0, 4});

@@ -182,6 +182,39 @@ TEST_F(CollidersTest, LinecastReportsTheNearestHitFromEitherEnd) {
   }
 }
 
+TEST_F(CollidersTest, RaysMeetEachShapeAtItsSurface) {
+  auto* sphere = Add<SphereCollider>("sphere", {0, 0, 10});
+  sphere->SetRadius(2);
+  auto* lying = Add<CapsuleCollider>("lying capsule", {10, 0, 0});
+  lying->SetRadius(0.5f);
+  lying->SetHeight(4);
+  lying->GetEntity().SetRotation(Quaternion::Euler(0, 0, 90));  // its length along world x
+  auto* box = AddBox("turned box", {0, 0, -10}, {2, 2, 2});
+  box->GetEntity().SetRotation(Quaternion::Euler(0, 45, 0));
+  const float s2 = std::sqrt(2.f), h = std::sqrt(0.5f);
+  struct Case { const char* what; Vector3 origin, direction; float distance; Vector3 normal; };
+  for (const Case& c : {Case{"sphere", {0, 0, 0}, {0, 0, 1}, 8, {0, 0, -1}},
+                        Case{"sphere off centre", {0, 1, 0}, {0, 0, 1}, 10 - std::sqrt(3.f), {0, 0.5f, -std::sqrt(3.f) / 2}},
+                        Case{"capsule side", {10, 5, 0}, {0, -1, 0}, 4.5f, {0, 1, 0}},
+                        Case{"capsule cap", {20, 0, 0}, {-1, 0, 0}, 8, {1, 0, 0}},
+                        Case{"turned box edge", {0, 0, 0}, {0, 0, -1}, 10 - s2, {h, 0, h}}}) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics().Raycast(c.origin, c.direction, 30, kAllLayers, QueryTriggers::Include, hit)) << c.what;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+    if (c.normal != Vector3{h, 0, h}) {  // an edge: either face's normal will do
+      EXPECT_NEAR(Vector3::Distance(hit.normal, c.normal), 0.f, 1e-3f) << c.what;
+    }
+  }
+}
+
+TEST_F(CollidersTest, ARayStartingInsideAColliderPassesOutOfIt) {
+  AddBox("around", {0, 0, 0}, {4, 4, 4});
+  AddBox("next", {5, 0, 0}, {1, 1, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics().Raycast({0, 0, 0}, {1, 0, 0}, 10, kAllLayers, QueryTriggers::Include, hit));
+  EXPECT_EQ(hit.entity->Name(), "next");
+}
+
 TEST_F(CollidersTest, RaycastStopsAtItsMaximumDistance) {
   AddBox("a", {5, 0, 0}, {1, 1, 1});
   RaycastHit hit;
