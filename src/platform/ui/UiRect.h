@@ -73,6 +73,13 @@ class UiRect : public Component {
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 anchoredPosition_{};
   Vector2 sizeDelta_{100, 100};
+  struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale = Vector3::One();
+  };
+  bool overlayPlaced_ = false;
+  Pose poseBeforeOverlay_;
 };
 
 }  // namespace platform
