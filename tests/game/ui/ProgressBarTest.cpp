@@ -166,3 +166,42 @@ TEST(ProgressBar, WithoutASliderItReadsZeroAndDoesNothing) {
 }
 
 }  // namespace
+
+#include "game/GameRegistration.h"
+#include "platform/content/Instantiate.h"
+#include "platform/content/PlatformComponents.h"
+#include "platform/ui/UiRect.h"
+
+namespace {
+
+TEST(ProgressBar, IsAssembledFromContent) {
+  RegisterPlatformComponents();
+  Kelmont::RegisterGameComponents();
+  test::GameWorld game;
+  game.world.CreateScene("S");
+  EntityTemplate t{"HealthBar", "HealthBar.entity.json", Json::parse(R"({
+    "name": "HealthBar",
+    "components": [ { "type": "Canvas", "worldSpace": true }, { "type": "UiRect", "sizeDelta": [100, 12] } ],
+    "children": [ {
+      "name": "Bar",
+      "components": [
+        { "type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+        { "type": "Slider", "id": "slider", "maxValue": 100, "value": 100 },
+        { "type": "ProgressBar", "slider": { "ref": "slider" }, "gradientImage": { "ref": "fill" },
+          "gradient": { "colorKeys": [ { "color": [0, 1, 0], "time": 1 }, { "color": [1, 0, 0], "time": 0 } ],
+                        "alphaKeys": [ { "alpha": 1, "time": 0 } ] } } ],
+      "children": [ { "name": "Fill", "components": [ { "type": "Image", "id": "fill", "color": [1, 1, 1, 1] } ] } ]
+    } ] })")};
+  Entity* root = Instantiate(game.world, t);
+  ASSERT_NE(root, nullptr);
+  auto* bar = root->GetComponentInChildren<ProgressBar>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->slider);
+  ASSERT_TRUE(bar->gradientImage);
+  EXPECT_EQ(bar->gradientImage->GetColor(), Color(0, 1, 0));  // keys sorted on reading; full bar
+  bar->SetRatio(0);
+  EXPECT_EQ(bar->gradientImage->GetColor(), Color(1, 0, 0));
+  EXPECT_EQ(bar->GetEntity().GetComponent<UiRect>()->Size(), Vector2(100, 12));
+}
+
+}  // namespace
