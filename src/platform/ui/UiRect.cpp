@@ -94,6 +94,7 @@ void UiRect::GetWorldCorners(Vector3 out[4]) {
 
 void UiRect::PlaceSelf() {
   Entity& e = GetEntity();
+  laidOutUnder_ = e.Parent();
   if (IsScreenRoot()) {
     // The overlay canvas's world space is the screen: one unit a pixel, origin lower left.
     Vector2 size = Size();
@@ -149,5 +150,9 @@ void UiRect::ApplyLayoutFromRoot() {
 }
 
 void UiRect::OnActivate() { ApplyLayout(); }
+
+void UiRect::OnTransformChanged() {
+  if (GetEntity().Parent() != laidOutUnder_) ApplyLayout();
+}
 
 }  // namespace platform

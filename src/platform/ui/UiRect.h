@@ -62,7 +62,10 @@ class UiRect : public Component {
     v("sizeDelta", sizeDelta_);
   }
 
+  UiRect() { ListenToTransformChanges(); }
   void OnActivate() override;
+  /// Moved under another parent: lay out against the new parent's rectangle at once.
+  void OnTransformChanged() override;
 
  private:
   void PlaceSelf();
@@ -78,6 +81,7 @@ class UiRect : public Component {
     Quaternion rotation;
     Vector3 scale = Vector3::One();
   };
+  const Entity* laidOutUnder_ = nullptr;  // compared only, never followed
   bool overlayPlaced_ = false;
   Pose poseBeforeOverlay_;
 };

@@ -125,3 +125,24 @@ TEST(Layout, ACanvasTurnedIntoAWorldCanvasGoesBackToItsEntitysPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Layout, AnElementMovedUnderTheCanvasIsLaidOutThereAtOnce) {
+  test::UiWorld ui;
+  Entity* popup = ui.world.CreateEntity("Popup");
+  UiRect& r = UiRect::Of(*popup);
+  r.SetAnchors({1, 1}, {1, 1});
+  r.SetPivot({1, 1});
+  r.SetSizeDelta({200, 100});
+  popup->SetParent(ui.canvasEntity, false);
+  EXPECT_EQ(popup->Position(), Vector3(1280, 720, 0));
+  Entity* other = ui.world.CreateEntity("Other", ui.canvasEntity);
+  UiRect::Of(*other).SetAnchors({0, 0}, {0, 0});
+  UiRect::Of(*other).SetPivot({0, 0});
+  UiRect::Of(*other).SetSizeDelta({400, 400});
+  popup->SetParent(other, false);
+  EXPECT_EQ(popup->Position(), Vector3(400, 400, 0));
+}
+
+}  // namespace
