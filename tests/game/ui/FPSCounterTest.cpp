@@ -71,14 +71,15 @@ TEST(FPSCounter, TenUpdatesASecondRefreshAboutEveryTenthOfASecond) {
 }
 
 TEST(FPSCounter, TheFixedStepShowsItsInverseWhateverTheFrameRate) {
-  std::vector<std::string> shown;
   for (double step : {1.0 / 30, 1.0 / 60, 1.0 / 144}) {
     Counter c(1, DeltaTimeType::fixedDeltaTime);
-    shown.push_back(c.Labels(120, step).back());
+    auto labels = c.Labels(120, step);
+    // 51 steps of 0.02 first pass 1 s (51 / 1.02 = 50); the 0.02 carried over makes later
+    // windows 50 / 1.02 = 49.
+    EXPECT_EQ(labels[49], "") << step;
+    EXPECT_EQ(labels[50], "FPS: 50") << step;
+    EXPECT_EQ(labels[100], "FPS: 49") << step;
   }
-  EXPECT_EQ(shown[0], shown[1]);
-  EXPECT_EQ(shown[1], shown[2]);
-  EXPECT_TRUE(shown[0] == "FPS: 50" || shown[0] == "FPS: 49") << shown[0];
 }
 
 struct SourceCase {
