@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "game/extensions/VectorExtensions.h"
@@ -24,6 +26,7 @@ Vector2 AtAngle(float degreesFromUp) {
 struct DirCase {
   const char* what;
   Vector2 up, direction, expected;
+  friend void PrintTo(const DirCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class Convert : public ::testing::TestWithParam<DirCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +57,7 @@ struct DragCase {
   const char* what;
   Vector2 offset;
   Vector2 expected;
+  friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.what; }
 };
 class Drags : public ::testing::TestWithParam<DragCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -87,6 +89,7 @@ struct SourceCase {
   DeltaTimeType type;
   float timeScale;
   const char* expected;  // after 240 frames at 1/60 s
+  friend void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.what; }
 };
 class TimeSources : public ::testing::TestWithParam<SourceCase> {};
 

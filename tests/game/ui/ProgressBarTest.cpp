@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -68,6 +70,7 @@ TEST(ProgressBar, AReversedRangeBecomesEmptyAndItsRatioIsNaN) {
 struct RatioCase {
   float ratio;
   float value;
+  friend void PrintTo(const RatioCase& c, std::ostream* os) { *os << "ratio " << c.ratio; }
 };
 class RatioWrites : public ::testing::TestWithParam<RatioCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -112,6 +114,7 @@ struct BadFile {
   const char* text;
   const char* where;   // expected "file:line"
   size_t playable;     // frames before the problem
+  friend void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
 };
 
 class BadReplay : public ::testing::TestWithParam<BadFile> {};

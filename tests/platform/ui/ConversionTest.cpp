@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "UiTestSupport.h"
@@ -38,6 +40,7 @@ struct RayCase {
   Vector3 cameraPosition;
   Vector3 lookAt;
   Vector3 point;
+  friend void PrintTo(const RayCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class CameraRoundTrip : public ::testing::TestWithParam<RayCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "UiTestSupport.h"
@@ -24,6 +26,7 @@ struct LayoutCase {
   const char* what;
   Vector2 anchorMin, anchorMax, pivot, position, size;
   Vector2 lo, hi;  // screen pixels
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class OverlayLayout : public ::testing::TestWithParam<LayoutCase> {};

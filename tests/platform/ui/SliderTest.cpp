@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct SliderCase {
   float start, write;
   float expected;
   bool notifies;
+  friend void PrintTo(const SliderCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class SliderWrites : public ::testing::TestWithParam<SliderCase> {};
