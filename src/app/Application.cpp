@@ -11,6 +11,8 @@
 #include "platform/input/PointerInput.h"
 #include "platform/input/ReplayPointer.h"
 #include "platform/input/SdlPointer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneDrawer.h"
 #include "platform/render/Window.h"
 #include "platform/storage/Preferences.h"
 #include "platform/time/Clock.h"
@@ -72,11 +74,20 @@ int RunHeadless(World& world, const RunLimits& limits) {
   return 0;
 }
 
-int RunWindowed(World& world, const RunLimits& limits, bool replaying) {
+int RunWindowed(World& world, const RunLimits& limits, const Options& options) {
   Window window;
   if (!window.Open("Kelmont", 1280, 720)) return 1;
+  Renderer renderer;
+  if (!renderer.Init()) return 1;
+  world.AddHook(LoopHook::Render, [&] {
+    renderer.BeginFrame(window.Width(), window.Height(), Color(0.42f, 0.55f, 0.62f, 1));
+    CameraView camera = DefaultCameraView(window.Width(), window.Height());
+    renderer.SetCamera(camera.view, camera.projection);
+    DrawShapes(world, renderer);
+    renderer.EndFrame();
+  });
   world.Service<Screen>().SetSize(window.Width(), window.Height());
-  if (!replaying) {
+  if (options.replayFile.empty()) {
     auto device = std::make_unique<SdlPointer>();
     device->SetWindowSize(window.Width(), window.Height());
     SdlPointer* sdl = device.get();
@@ -93,6 +104,7 @@ int RunWindowed(World& world, const RunLimits& limits, bool replaying) {
     double now = clock.Now();
     world.StepFrame(now - last);
     last = now;
+    if (!options.screenshot.empty() && limits.Reached(world)) renderer.SaveScreenshot(options.screenshot);
     window.Present();
     // Frame-rate cap on the real clock.
     int fps = world.GetTime().TargetFrameRate();
@@ -120,6 +132,7 @@ int Main(int argc, char** argv) {
   cli.add_option("--log-level", logLevel, "debug, info, warning, error or off");
   cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
   cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);
+  cli.add_option("--screenshot", options.screenshot, "Windowed: write the last frame drawn to this PNG file");
   CLI11_PARSE(cli, argc, argv);
   if (frames > 0) options.frames = frames;
   if (seconds > 0) options.seconds = seconds;
@@ -137,7 +150,7 @@ int Main(int argc, char** argv) {
   if (!world.LoadSceneNow(0, SceneLoadMode::Single)) return 1;
 
   RunLimits limits{options.frames, options.seconds};
-  int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits, !options.replayFile.empty());
+  int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits, options);
   pointer.StopRecording();
   world.Prefs().Save();
   return code;

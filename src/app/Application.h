@@ -19,6 +19,7 @@ struct Options {
   platform::LogLevel logLevel = platform::LogLevel::Info;
   std::filesystem::path recordFile;  // pointer input of the run is written here
   std::filesystem::path replayFile;  // pointer input is played back from here
+  std::filesystem::path screenshot;  // windowed: PNG of the last frame drawn
 };
 
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.

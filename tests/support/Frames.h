@@ -19,7 +19,10 @@ inline void StepSeconds(platform::World& world, double seconds, double realDelta
 
 /// A world with the game's statics reset, as a fresh process has them.
 struct GameWorld {
-  GameWorld() { Kelmont::ResetGameStatics(); }
+  GameWorld() {
+    Kelmont::ResetGameStatics();
+    Kelmont::ConfigureGameLayers();
+  }
   ~GameWorld() { Kelmont::ResetGameStatics(); }
   platform::World world;
 };

@@ -6,7 +6,10 @@
 // and may have `void AfterRead()`, run once its fields (and so its children) are read.
 // Reading fills fields by name, ignores unknown keys and keeps defaults for missing ones.
 // A value of the wrong type fails the whole read with one error line naming file and path.
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -77,6 +80,24 @@ class JsonReader {
     ReadValue(*it, field, ctx_);
     ctx_.path.pop_back();
   }
+  /// An enum field written in content by name (a whole number is accepted too).
+  template <class E>
+    requires std::is_enum_v<E>
+  void operator()(const char* name, E& field, std::initializer_list<std::pair<const char*, E>> names) {
+    if (!object_.is_object()) return;
+    auto it = object_.find(name);
+    if (it == object_.end()) return;
+    ctx_.path.emplace_back(name);
+    if (it->is_string()) {
+      const std::string& text = it->template get_ref<const std::string&>();
+      auto match = std::find_if(names.begin(), names.end(), [&](const auto& n) { return text == n.first; });
+      if (match != names.end()) field = match->second;
+      else ctx_.Fail("unknown value \"" + text + "\"");
+    } else {
+      ReadValue(*it, field, ctx_);
+    }
+    ctx_.path.pop_back();
+  }
   ReadContext& Context() { return ctx_; }
 
  private:
@@ -89,6 +110,12 @@ class JsonWriter {
  public:
   explicit JsonWriter(Json& out) : out_(out) {}
   template <class T> void operator()(const char* name, const T& field);
+  template <class E>
+  void operator()(const char* name, const E& field, std::initializer_list<std::pair<const char*, E>> names) {
+    for (const auto& n : names)
+      if (n.second == field) { out_[name] = n.first; return; }
+    (*this)(name, field);
+  }
 
  private:
   Json& out_;
@@ -144,22 +171,20 @@ void ReadValue(const Json& j, T& out, ReadContext& ctx) {
     out.value = LayerTable::GetMask(out.names);
   } else if constexpr (IsVector<T>::value) {
     if (!j.is_array()) return ctx.Fail("expected a list");
-    T items;
-    items.reserve(j.size());
+    // Items are read in place: a reference inside one is fixed up later through its address,
+    // which the move into `out` keeps.
+    T items(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      typename T::value_type item{};
       ctx.path.push_back(std::to_string(i));
-      ReadValue(j[i], item, ctx);
+      ReadValue(j[i], items[i], ctx);
       ctx.path.pop_back();
       if (ctx.failed) return;
-      items.push_back(std::move(item));
     }
     out = std::move(items);
   } else if constexpr (IsOptional<T>::value) {
     if (j.is_null()) { out.reset(); return; }
-    typename T::value_type v{};
-    ReadValue(j, v, ctx);
-    out = std::move(v);
+    out.emplace();
+    ReadValue(j, *out, ctx);
   } else if constexpr (IsRef<T>::value) {
     using Target = typename IsRef<T>::Target;
     if (j.is_null()) { out.Reset(); return; }

@@ -2,11 +2,13 @@
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/visuals/Shape.h"
 
 namespace platform {
 
 void RegisterPlatformComponents() {
-  [[maybe_unused]] auto& r = ComponentRegistry::Instance();
+  auto& r = ComponentRegistry::Instance();
+  r.Register<Shape>("Shape");
   RegisterUiComponents();
 }
 

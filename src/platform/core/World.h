@@ -108,6 +108,14 @@ class World {
     for (auto& r : persistent_->roots_) fn(*r);
   }
 
+  /// The first enabled component of type T on an active entity of any loaded scene (scene
+  /// order, then depth first); none when there is none. A linear walk: for set-up steps.
+  template <class T> T* FindComponent() const {
+    T* found = nullptr;
+    ForEachRoot([&](Entity& root) { if (!found) found = FindComponentUnder<T>(root); });
+    return found;
+  }
+
   // The frame loop: one frame with the given real delta.
   void StepFrame(double realDelta);
   /// Runs destroys requested so far (also done at the end of every loop phase).
@@ -134,6 +142,13 @@ class World {
     std::shared_ptr<SceneOperation> operation;
   };
 
+  template <class T> static T* FindComponentUnder(Entity& e) {
+    if (!e.ActiveInHierarchy()) return nullptr;
+    if (T* t = e.GetComponent<T>(); t && t->Enabled()) return t;
+    for (size_t i = 0; i < e.ChildCount(); ++i)
+      if (T* t = FindComponentUnder<T>(*e.Child(i))) return t;
+    return nullptr;
+  }
   void AddTicker(Component& c, TickKind kind);
   void RemoveTicker(Component& c, TickKind kind);
   void CompactTickers();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include <fstream>
 
 #include "platform/content/ComponentRegistry.h"
@@ -19,12 +22,16 @@ struct Probe : Component {
   int count = 0;
   std::string label = "default";
   Ref<Probe> partner;
+  std::vector<Ref<Probe>> crew;
+  std::optional<Ref<Probe>> backup;
   bool createdWithPartner = false;
   template <class V> void Describe(V& v) {
     v("speed", speed);
     v("count", count);
     v("label", label);
     v("partner", partner);
+    v("crew", crew);
+    v("backup", backup);
   }
   // References are resolved before any creation step runs.
   void OnCreate() override { createdWithPartner = static_cast<bool>(partner); }
@@ -102,6 +109,11 @@ TEST_F(ContentTest, TemplatesInstantiateWithSettingsAndLocalReferences) {
   EXPECT_EQ(first->partner.Get(), second);
   EXPECT_EQ(second->partner.Get(), first) << "an entity id resolves to its component of the field's kind";
   EXPECT_TRUE(first->createdWithPartner);
+  ASSERT_EQ(first->crew.size(), 2u);
+  EXPECT_EQ(first->crew[0].Get(), second) << "references inside lists resolve too";
+  EXPECT_EQ(first->crew[1].Get(), first);
+  ASSERT_TRUE(first->backup.has_value());
+  EXPECT_EQ(first->backup->Get(), second);
   EXPECT_FALSE(child->ActiveSelf());
   EXPECT_EQ(root->Position(), Vector3(1, 2, 3));
   EXPECT_EQ(world.Resources().LoadTemplate("Kelmont/Sources/Pair"), tree) << "cached";

@@ -78,3 +78,24 @@ TEST_F(SceneTest, ASceneThatCannotBeBuiltLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+struct Marker : platform::Component {};
+}  // namespace
+
+TEST(FindComponentTest, FindsTheFirstEnabledComponentOnAnActiveEntityInAnyLoadedScene) {
+  World world;
+  world.CreateScene("A");
+  EXPECT_EQ(world.FindComponent<Marker>(), nullptr);
+  Entity* hidden = world.CreateEntity("Hidden");
+  hidden->AddComponent<Marker>();
+  hidden->SetActive(false);
+  Marker* disabled = world.CreateEntity("Disabled")->AddComponent<Marker>();
+  disabled->SetEnabled(false);
+  EXPECT_EQ(world.FindComponent<Marker>(), nullptr);
+  Entity* parent = world.CreateEntity("Parent");
+  Marker* nested = world.CreateEntity("Child", parent)->AddComponent<Marker>();
+  EXPECT_EQ(world.FindComponent<Marker>(), nested);
+  parent->MarkPersistent();
+  EXPECT_EQ(world.FindComponent<Marker>(), nested) << "persistent entities are searched too";
+}

@@ -41,7 +41,9 @@ std::vector<PointerState> RunFrames(std::unique_ptr<PointerDevice> device, int f
   std::vector<PointerState> seen;
   auto& input = world.Service<PointerInput>();
   input.SetDevice(std::move(device));
-  if (record) EXPECT_TRUE(input.StartRecording(*record));
+  if (record) {
+    EXPECT_TRUE(input.StartRecording(*record));
+  }
   world.CreateEntity("W")->AddComponent<Watcher>()->out = &seen;
   world.GetTime().SetTimeScale(timeScale);
   test::StepFrames(world, frames);

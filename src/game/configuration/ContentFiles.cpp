@@ -1,0 +1,25 @@
+#include "game/configuration/ContentFiles.h"
+
+#include <filesystem>
+
+namespace Kelmont::Configuration {
+namespace {
+bool IsRegularFile(const platform::ResourceLoader& loader, std::string_view name, std::string_view extension) {
+  auto file = loader.Resolve(name, extension);
+  std::error_code ec;
+  return file && std::filesystem::is_regular_file(*file, ec);
+}
+}  // namespace
+
+std::optional<std::string> LoadTextIfPresent(platform::ResourceLoader& loader, std::string_view name) {
+  if (!IsRegularFile(loader, name, ".json")) return std::nullopt;
+  return loader.LoadText(name);
+}
+
+std::shared_ptr<const platform::EntityTemplate> LoadTemplateIfPresent(platform::ResourceLoader& loader,
+                                                                      std::string_view name) {
+  if (!IsRegularFile(loader, name, ".entity.json")) return nullptr;
+  return loader.LoadTemplate(name);
+}
+
+}  // namespace Kelmont::Configuration

@@ -1,0 +1,17 @@
+#pragma once
+// Resource loads for which "not there" is an ordinary answer: none, without the loader's
+// not-found error. Names that leave the content root and malformed files are still reported.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/content/ResourceLoader.h"
+
+namespace Kelmont::Configuration {
+
+std::optional<std::string> LoadTextIfPresent(platform::ResourceLoader& loader, std::string_view name);
+std::shared_ptr<const platform::EntityTemplate> LoadTemplateIfPresent(platform::ResourceLoader& loader,
+                                                                      std::string_view name);
+
+}  // namespace Kelmont::Configuration

@@ -1,0 +1,296 @@
+#include "platform/render/Renderer.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <stb_easy_font.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kSolidVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+uniform mat4 modelViewProjection;
+uniform mat3 normalMatrix;
+out vec3 worldNormal;
+void main() {
+  worldNormal = normalize(normalMatrix * normal);
+  gl_Position = modelViewProjection * vec4(position, 1.0);
+})";
+
+constexpr const char* kSolidFragment = R"(#version 330 core
+in vec3 worldNormal;
+uniform vec4 color;
+out vec4 fragment;
+void main() {
+  vec3 light = normalize(vec3(0.4, 1.0, -0.3));
+  float diffuse = max(dot(normalize(worldNormal), light), 0.0);
+  fragment = vec4(color.rgb * (0.35 + 0.65 * diffuse), color.a);
+})";
+
+constexpr const char* kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 color;
+uniform vec2 screen;
+out vec4 vertexColor;
+void main() {
+  vertexColor = color;
+  gl_Position = vec4(position / screen * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+constexpr const char* kFlatFragment = R"(#version 330 core
+in vec4 vertexColor;
+out vec4 fragment;
+void main() { fragment = vertexColor; })";
+
+unsigned Compile(GLenum type, const char* source) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char info[1024];
+    glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+    Log::Error("Shader does not compile: {}", info);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+unsigned Link(const char* vertex, const char* fragment) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+  if (!vs || !fs) return 0;
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    Log::Error("Shader program does not link");
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+void Push(std::vector<float>& out, glm::vec3 p, glm::vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
+
+// Unit primitives centred on the origin: a 1-unit cube, a sphere and a y-axis cylinder of
+// diameter 1 and height 1.
+std::vector<float> BoxMesh() {
+  std::vector<float> v;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {-1.0f, 1.0f}) {
+      glm::vec3 n(0), u(0), w(0);
+      n[axis] = sign;
+      u[(axis + 1) % 3] = 0.5f;
+      w[(axis + 2) % 3] = 0.5f;
+      if (sign < 0) std::swap(u, w);
+      glm::vec3 c = n * 0.5f;
+      glm::vec3 a = c - u - w, b = c + u - w, d = c + u + w, e = c - u + w;
+      for (glm::vec3 p : {a, b, d, a, d, e}) Push(v, p, n);
+    }
+  }
+  return v;
+}
+
+std::vector<float> SphereMesh(int rings = 12, int segments = 20) {
+  std::vector<float> v;
+  auto at = [&](int ring, int seg) {
+    float theta = static_cast<float>(M_PI) * ring / rings, phi = 2 * static_cast<float>(M_PI) * seg / segments;
+    return glm::vec3(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+  };
+  for (int r = 0; r < rings; ++r) {
+    for (int s = 0; s < segments; ++s) {
+      glm::vec3 a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+      for (glm::vec3 p : {a, c, b, a, d, c}) Push(v, p * 0.5f, p);
+    }
+  }
+  return v;
+}
+
+std::vector<float> CylinderMesh(int segments = 20) {
+  std::vector<float> v;
+  auto ring = [&](int s) {
+    float phi = 2 * static_cast<float>(M_PI) * s / segments;
+    return glm::vec3(std::cos(phi), 0, std::sin(phi));
+  };
+  glm::vec3 up(0, 0.5f, 0);
+  for (int s = 0; s < segments; ++s) {
+    glm::vec3 a = ring(s), b = ring(s + 1);
+    glm::vec3 a0 = a * 0.5f - up, b0 = b * 0.5f - up, a1 = a * 0.5f + up, b1 = b * 0.5f + up;
+    for (auto [p, n] : {std::pair{a0, a}, {b1, b}, {b0, b}, {a0, a}, {a1, a}, {b1, b}}) Push(v, p, n);
+    for (glm::vec3 p : {up, b1, a1}) Push(v, p, {0, 1, 0});
+    for (glm::vec3 p : {-up, a0, b0}) Push(v, p, {0, -1, 0});
+  }
+  return v;
+}
+
+glm::vec4 ToVec(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+Renderer::~Renderer() {
+  if (!solidProgram_) return;
+  for (Mesh& m : meshes_) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteVertexArrays(1, &m.vao);
+  }
+  glDeleteBuffers(1, &overlayVbo_);
+  glDeleteVertexArrays(1, &overlayVao_);
+  glDeleteProgram(solidProgram_);
+  glDeleteProgram(flatProgram_);
+}
+
+bool Renderer::Init() {
+  solidProgram_ = Link(kSolidVertex, kSolidFragment);
+  flatProgram_ = Link(kFlatVertex, kFlatFragment);
+  if (!solidProgram_ || !flatProgram_) return false;
+  Upload(meshes_[static_cast<int>(ShapeKind::Box)], BoxMesh());
+  Upload(meshes_[static_cast<int>(ShapeKind::Sphere)], SphereMesh());
+  Upload(meshes_[static_cast<int>(ShapeKind::Cylinder)], CylinderMesh());
+  glGenVertexArrays(1, &overlayVao_);
+  glGenBuffers(1, &overlayVbo_);
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(2 * sizeof(float)));
+  glBindVertexArray(0);
+  return true;
+}
+
+void Renderer::Upload(Mesh& mesh, const std::vector<float>& data) {
+  glGenVertexArrays(1, &mesh.vao);
+  glGenBuffers(1, &mesh.vbo);
+  glBindVertexArray(mesh.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  glBindVertexArray(0);
+  mesh.vertices = static_cast<int>(data.size() / 6);
+}
+
+void Renderer::BeginFrame(int width, int height, Color clear) {
+  width_ = width;
+  height_ = height;
+  glViewport(0, 0, width, height);
+  glClearColor(clear.r, clear.g, clear.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  // The world is left-handed and drawn through a mirror, so faces are not culled.
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  overlay_.clear();
+}
+
+void Renderer::SetCamera(const glm::mat4& view, const glm::mat4& projection) { viewProjection_ = projection * view; }
+
+void Renderer::DrawMesh(ShapeKind kind, const glm::mat4& model, Color color) {
+  const Mesh& mesh = meshes_[static_cast<int>(kind)];
+  if (!mesh.vertices) return;
+  glUseProgram(solidProgram_);
+  glm::mat4 mvp = viewProjection_ * model;
+  glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+  glUniformMatrix4fv(glGetUniformLocation(solidProgram_, "modelViewProjection"), 1, GL_FALSE, glm::value_ptr(mvp));
+  glUniformMatrix3fv(glGetUniformLocation(solidProgram_, "normalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+  glUniform4fv(glGetUniformLocation(solidProgram_, "color"), 1, glm::value_ptr(ToVec(color)));
+  glBindVertexArray(mesh.vao);
+  glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
+}
+
+void Renderer::DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center, Vector3 size, Color color) {
+  glm::mat4 at = glm::translate(entity, {center.x, center.y, center.z});
+  if (kind != ShapeKind::Capsule) {
+    glm::vec3 scale = kind == ShapeKind::Sphere ? glm::vec3(size.x) : glm::vec3(size.x, size.y, size.z);
+    DrawMesh(kind, glm::scale(at, scale), color);
+    return;
+  }
+  // A capsule is a cylinder between two spheres, so its ends stay round at any height.
+  float diameter = size.x, body = std::max(size.y - diameter, 0.0f);
+  DrawMesh(ShapeKind::Cylinder, glm::scale(at, {diameter, body, diameter}), color);
+  for (float end : {-0.5f, 0.5f})
+    DrawMesh(ShapeKind::Sphere, glm::scale(glm::translate(at, {0, end * body, 0}), glm::vec3(diameter)), color);
+}
+
+void Renderer::DrawRect(float x, float y, float w, float h, Color c) {
+  Vertex2D a{x, y, c.r, c.g, c.b, c.a}, b{x + w, y, c.r, c.g, c.b, c.a}, d{x + w, y + h, c.r, c.g, c.b, c.a},
+      e{x, y + h, c.r, c.g, c.b, c.a};
+  overlay_.insert(overlay_.end(), {a, b, d, a, d, e});
+}
+
+namespace {
+// The built-in font's capital letters are 7 units high, its lines 12 apart.
+constexpr float kFontCapHeight = 7;
+}
+
+float Renderer::TextWidth(std::string_view text, float pixelHeight) {
+  std::string copy(text);
+  return stb_easy_font_width(copy.data()) * pixelHeight / kFontCapHeight;
+}
+
+void Renderer::DrawText(float x, float y, float pixelHeight, std::string_view text, Color c) {
+  static std::vector<char> buffer(1 << 16);
+  std::string copy(text);
+  int quads = stb_easy_font_print(0, 0, copy.data(), nullptr, buffer.data(), static_cast<int>(buffer.size()));
+  float scale = pixelHeight / kFontCapHeight;
+  struct FontVertex { float x, y, z; unsigned char color[4]; };
+  const auto* v = reinterpret_cast<const FontVertex*>(buffer.data());
+  for (int q = 0; q < quads; ++q) {
+    Vertex2D corner[4];
+    for (int k = 0; k < 4; ++k) corner[k] = {x + v[q * 4 + k].x * scale, y - v[q * 4 + k].y * scale, c.r, c.g, c.b, c.a};
+    overlay_.insert(overlay_.end(), {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]});
+  }
+}
+
+void Renderer::FlushOverlay() {
+  if (overlay_.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(flatProgram_);
+  glUniform2f(glGetUniformLocation(flatProgram_, "screen"), static_cast<float>(width_), static_cast<float>(height_));
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_.size() * sizeof(Vertex2D)), overlay_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(overlay_.size()));
+  overlay_.clear();
+}
+
+void Renderer::EndFrame() {
+  FlushOverlay();
+  glBindVertexArray(0);
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& file) const {
+  std::vector<unsigned char> pixels(static_cast<size_t>(width_) * height_ * 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  stbi_flip_vertically_on_write(1);
+  if (!stbi_write_png(file.c_str(), width_, height_, 4, pixels.data(), width_ * 4)) {
+    Log::Error("Cannot write the screenshot {}", file.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform
