@@ -111,6 +111,15 @@ TEST(Replay, AfterTheEndThereIsNoPointerAndAHeldButtonIsLetGo) {
   EXPECT_FALSE(p.Sample().present);
 }
 
+TEST(Replay, ToleratesWindowsLineEndingsAndBlankLines) {
+  LogCapture log;
+  ReplayPointer p("kelmont-pointer 1\r\n\r\n1 DH 5 6\r\n2 none\r\nend 2\r\n", "crlf.txt");
+  EXPECT_TRUE(p.Valid());
+  EXPECT_EQ(p.Sample(), (PointerState{true, true, true, false, {5, 6}}));
+  EXPECT_FALSE(p.Sample().present);  // played as recorded
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
 struct BadFile {
   const char* what;
   const char* text;
@@ -143,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"cut off inside a line", "kelmont-pointer 1\n1 - 1 2\n2 D", "bad.txt:3:", 1},
                       BadFile{"empty", "", "bad.txt:1:", 0},
                       BadFile{"no header", "1 - 1 2\nend 1\n", "bad.txt:1:", 0},
+                      BadFile{"another version", "kelmont-pointer 12\n1 - 1 2\nend 1\n", "bad.txt:1:", 0},
                       BadFile{"skipped frame", "kelmont-pointer 1\n1 - 1 2\n3 - 1 2\nend 2\n", "bad.txt:3:", 1},
                       BadFile{"unknown flag", "kelmont-pointer 1\n1 X 1 2\nend 1\n", "bad.txt:2:", 0},
                       BadFile{"doubled flag", "kelmont-pointer 1\n1 DD 1 2\nend 1\n", "bad.txt:2:", 0},
