@@ -59,7 +59,7 @@ Parsed Parse(const std::string& text, const std::string& label) {
     if (w.empty()) continue;
     if (ended) return fail(lineNo, "text after the end line");
     if (!header) {
-      if (line.rfind(kHeader, 0) != 0) return fail(lineNo, fmt::format("not a pointer recording (expected \"{}\")", kHeader));
+      if (w.size() != 2 || w[0] != "kelmont-pointer" || w[1] != "1") return fail(lineNo, fmt::format("not a pointer recording (expected \"{}\")", kHeader));
       header = true;
       continue;
     }

@@ -53,7 +53,11 @@ void PointerInput::Sample() {
     // A run that dies still leaves all but the last second or so of its input behind.
     if (recording_->frames % 60 == 0) recording_->out.flush();
   }
-  for (auto& fn : listeners_) fn(state_);
+  // By index: a listener's work (a click opening a popup) may add listeners.
+  for (size_t i = 0; i < listeners_.size(); ++i) {
+    auto fn = listeners_[i];
+    fn(state_);
+  }
 }
 
 }  // namespace platform

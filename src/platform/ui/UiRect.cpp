@@ -94,11 +94,17 @@ void UiRect::GetWorldCorners(Vector3 out[4]) {
 
 void UiRect::PlaceSelf() {
   Entity& e = GetEntity();
+  laidOutUnder_ = e.Parent();
   if (IsScreenRoot()) {
     // The overlay canvas's world space is the screen: one unit a pixel, origin lower left.
     Vector2 size = Size();
     Vector2 pivot = Finite(pivot_, {0.5f, 0.5f});
     Vector3 want{pivot.x * size.x, pivot.y * size.y, 0};
+    if (!overlayPlaced_) {
+      // Kept so that a canvas switched to world space goes back where its entity was.
+      overlayPlaced_ = true;
+      poseBeforeOverlay_ = {e.LocalPosition(), e.LocalRotation(), e.LocalScale()};
+    }
     if (e.Parent()) {
       if (e.Position() != want) e.SetPosition(want);
     } else if (e.LocalPosition() != want || e.LocalRotation() != Quaternion::Identity() || e.LocalScale() != Vector3::One()) {
@@ -107,6 +113,12 @@ void UiRect::PlaceSelf() {
       e.SetLocalScale(Vector3::One());
     }
     return;
+  }
+  if (overlayPlaced_) {
+    overlayPlaced_ = false;
+    e.SetLocalPosition(poseBeforeOverlay_.position);
+    e.SetLocalRotation(poseBeforeOverlay_.rotation);
+    e.SetLocalScale(poseBeforeOverlay_.scale);
   }
   UiRect* parent = ParentRect();
   if (!parent) return;  // placed in the world by its entity
@@ -138,5 +150,9 @@ void UiRect::ApplyLayoutFromRoot() {
 }
 
 void UiRect::OnActivate() { ApplyLayout(); }
+
+void UiRect::OnTransformChanged() {
+  if (GetEntity().Parent() != laidOutUnder_) ApplyLayout();
+}
 
 }  // namespace platform

@@ -62,7 +62,10 @@ class UiRect : public Component {
     v("sizeDelta", sizeDelta_);
   }
 
+  UiRect() { ListenToTransformChanges(); }
   void OnActivate() override;
+  /// Moved under another parent: lay out against the new parent's rectangle at once.
+  void OnTransformChanged() override;
 
  private:
   void PlaceSelf();
@@ -73,6 +76,14 @@ class UiRect : public Component {
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 anchoredPosition_{};
   Vector2 sizeDelta_{100, 100};
+  struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale = Vector3::One();
+  };
+  const Entity* laidOutUnder_ = nullptr;  // compared only, never followed
+  bool overlayPlaced_ = false;
+  Pose poseBeforeOverlay_;
 };
 
 }  // namespace platform
