@@ -14,6 +14,7 @@ Entity* BaseScene::CreatePanel() {
   UiRect& rect = UiRect::Of(*panel);
   rect.SetAnchors({0, 0}, {1, 1});
   rect.SetPivot({0.5f, 0.5f});
+  rect.SetSizeDelta({0, 0});  // exactly the canvas, no overhang
   if (canvas) panel->SetParent(&canvas->GetEntity(), false);
   return panel;
 }

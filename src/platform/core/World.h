@@ -154,7 +154,11 @@ class World {
   void CompactTickers();
   void RunPendingStarts();
   void Tick(TickKind kind);
-  void RunHooks(LoopHook hook) { for (auto& fn : hooks_[static_cast<int>(hook)]) fn(); }
+  // By index: a hook may add hooks (a service made on first use); those run from this pass on.
+  void RunHooks(LoopHook hook) {
+    auto& list = hooks_[static_cast<int>(hook)];
+    for (size_t i = 0; i < list.size(); ++i) list[i]();
+  }
   void ApplyDueSceneChanges();
   bool LoadSceneAtOnce(int buildIndex, SceneLoadMode mode);
   void UnloadScene(Scene& scene);

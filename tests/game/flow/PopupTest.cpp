@@ -53,6 +53,7 @@ TEST_F(PopupTest, TheWinPopupOpensOverAPanelThatFadesToJustBelowItsAlpha) {
   ASSERT_TRUE(panel);
   Entity* canvas = &scene->GetCanvas()->GetEntity();
   ASSERT_EQ(panel->GetEntity().Parent(), canvas);
+  EXPECT_EQ(UiRect::Of(panel->GetEntity()).Size(), UiRect::Of(*canvas).Size()) << "the panel covers the canvas";
   EXPECT_EQ(canvas->Child(canvas->ChildCount() - 1), &popup->GetEntity()) << "the popup is drawn over its panel";
   test::StepSeconds(world, 1);
   float alpha = panel->GetColor().a;

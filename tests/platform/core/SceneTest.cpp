@@ -99,3 +99,17 @@ TEST(FindComponentTest, FindsTheFirstEnabledComponentOnAnActiveEntityInAnyLoaded
   parent->MarkPersistent();
   EXPECT_EQ(world.FindComponent<Marker>(), nested) << "persistent entities are searched too";
 }
+
+TEST(LoopHookTest, AHookMayAddHooksWhileTheyRun) {
+  World world;
+  world.CreateScene("A");
+  int outer = 0, inner = 0;
+  world.AddHook(LoopHook::BeforeFrameTick, [&] {
+    if (outer++ == 0)
+      for (int i = 0; i < 64; ++i) world.AddHook(LoopHook::BeforeFrameTick, [&] { ++inner; });  // forces a regrow
+  });
+  world.StepFrame(test::kFrame);
+  world.StepFrame(test::kFrame);
+  EXPECT_EQ(outer, 2);
+  EXPECT_EQ(inner, 128) << "added hooks run from the pass that added them";
+}
