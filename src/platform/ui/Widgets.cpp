@@ -18,9 +18,15 @@ float Slider::Clamped(float v) const {
 void Slider::Store(float v, bool notify) {
   if (!std::isfinite(v)) return;
   float next = Clamped(v);
-  if (next == value_) return;
+  bool changed = next != value_;
   value_ = next;
-  if (notify) onValueChanged.Raise(value_);
+  UpdateFill();  // also after a range change that kept the value
+  if (changed && notify) onValueChanged.Raise(value_);
+}
+
+void Slider::UpdateFill() {
+  if (!fillRect) return;
+  fillRect->SetAnchors({0, fillRect->AnchorMin().y}, {NormalizedValue(), fillRect->AnchorMax().y});
 }
 
 void Slider::SetValue(float v) { Store(v, true); }
@@ -60,6 +66,7 @@ void Slider::OnCreate() {
   if (!std::isfinite(minValue_)) minValue_ = 0;
   if (!std::isfinite(maxValue_)) maxValue_ = 1;
   value_ = std::isfinite(value_) ? Clamped(value_) : Clamped(minValue_);
+  UpdateFill();
 }
 
 void Button::Click() {

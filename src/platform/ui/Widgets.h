@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Vector.h"
+#include "platform/ui/UiRect.h"
 
 namespace platform {
 
@@ -79,10 +80,15 @@ class Slider : public Component {
     v("value", value_);
     v("wholeNumbers", wholeNumbers_);
     v("interactable", interactable_);
+    v("fillRect", fillRect);
   }
   void OnCreate() override;
 
+  /// Shown filled from the left up to the value: its right anchor follows the value.
+  Ref<UiRect> fillRect;
+
  private:
+  void UpdateFill();
   float Clamped(float v) const;
   void Store(float v, bool notify);
 

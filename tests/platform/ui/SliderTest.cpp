@@ -93,4 +93,24 @@ TEST(Slider, ContentValuesOutsideTheRangeAreClampedOnCreation) {
   EXPECT_NE(e->GetComponent<UiRect>(), nullptr);
 }
 
+TEST(Slider, ItsFillFollowsTheValueAndTheRange) {
+  RegisterPlatformComponents();
+  test::UiWorld ui;
+  EntityTemplate t{"Bar", "Bar.entity.json", Json::parse(R"({
+    "name": "Bar", "components": [ { "type": "Slider", "maxValue": 10, "value": 5, "fillRect": { "ref": "fill" } } ],
+    "children": [ { "name": "Fill", "components": [ { "type": "UiRect", "id": "fill", "anchorMin": [0.2, 0],
+                                                      "anchorMax": [1, 1] } ] } ] })")};
+  Entity* e = Instantiate(ui.world, t, ui.canvasEntity);
+  ASSERT_NE(e, nullptr);
+  Slider* s = e->GetComponent<Slider>();
+  UiRect* fill = e->FindChild("Fill")->GetComponent<UiRect>();
+  EXPECT_EQ(fill->AnchorMin(), Vector2(0, 0)) << "filled from the left edge";
+  EXPECT_FLOAT_EQ(fill->AnchorMax().x, 0.5f);
+  EXPECT_FLOAT_EQ(fill->AnchorMax().y, 1);
+  s->SetValue(2);
+  EXPECT_FLOAT_EQ(fill->AnchorMax().x, 0.2f);
+  s->SetMaxValue(4);  // same value, new range
+  EXPECT_FLOAT_EQ(fill->AnchorMax().x, 0.5f);
+}
+
 }  // namespace
