@@ -127,7 +127,14 @@ Bounds LevelManager::SpotBounds(int spotIndex) const {
 void LevelManager::Spawn(Wave::Unit& unit) {
   if (IsBlank(unit.SourceID())) return;
   const Bounds area = SpotBounds(unit.SpotIndex());
-  for (int i = 0; i < unit.Amount(); ++i) {
+  int copies = unit.Amount();
+  if (copies > MAX_COPIES_PER_ENTRY) {
+    // A typo in a level file must not make the game build entities until memory runs out.
+    Log::Error("Level {}: entry \"{}\" asks for {} copies; {} are spawned", levelNumber, unit.SourceID(), copies,
+               MAX_COPIES_PER_ENTRY);
+    copies = MAX_COPIES_PER_ENTRY;
+  }
+  for (int i = 0; i < copies; ++i) {
     Target* target = ResourcesManager::Get<Target>(unit.SourceID());
     if (!target) return;
     float x = Random::Range(area.Min().x, area.Max().x);

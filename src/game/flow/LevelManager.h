@@ -25,6 +25,8 @@ class LevelManager : public platform::Component {
   using Wave = LevelData::Wave;
 
   static constexpr const char* LEVEL_NUMBER_KEY = "levelNumber";
+  /// The most copies one level entry spawns, however many it asks for.
+  static constexpr int MAX_COPIES_PER_ENTRY = 500;
 
   static void RegisterTarget(AI::Target* target);
   static void UnregisterTarget(AI::Target* target);

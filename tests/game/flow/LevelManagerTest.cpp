@@ -176,6 +176,15 @@ TEST_F(LevelManagerTest, AMissingTemplateIsLoggedAndCountsAsSpawned) {
   EXPECT_EQ(Manager()->CompletedWaveCount(), 1);
 }
 
+TEST_F(LevelManagerTest, AHugeAmountIsCappedWithOneError) {
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "amount": 2000000000}]}])");
+  LogCapture log;
+  Start(1);
+  world.StepFrame(test::kFrame);
+  EXPECT_EQ(log.Count(LogLevel::Error, "asks for 2000000000 copies"), 1u);
+  EXPECT_EQ(Manager()->SpawnedCount(), LevelManager::MAX_COPIES_PER_ENTRY);
+}
+
 TEST_F(LevelManagerTest, ASecondManagerLogsAndRemovesItself) {
   WriteLevel(1, "[]");
   Start(1);
