@@ -19,29 +19,22 @@ Entity* BaseScene::CreatePanel() {
   return panel;
 }
 
-Routine BaseScene::FadeIn(Ref<Image> image, float time) {
-  if (!image) co_return;
-  const float startAlpha = image->GetColor().a;
-  float t = 0;
-  while (true) {
-    if (!image) co_return;
-    Color c = image->GetColor();
-    c.a = startAlpha + (PANEL_ALPHA - startAlpha) * std::clamp(t, 0.f, 1.f);
-    image->SetColor(c);
-    co_await NextFrame{};
-    t += static_cast<float>(GetWorld().GetTime().deltaTime) / time;
-    if (t >= 1) co_return;
-  }
-}
+Routine BaseScene::FadeIn(Ref<Image> image, float time) { return FadeAlpha(image, PANEL_ALPHA, time, nullptr); }
 
 Routine BaseScene::FadeOut(Ref<Image> image, float time, std::function<void()> onComplete) {
+  return FadeAlpha(image, 0, time, std::move(onComplete));
+}
+
+Routine BaseScene::FadeAlpha(Ref<Image> image, float targetAlpha, float time, std::function<void()> onComplete) {
   if (!image) co_return;
   const float startAlpha = image->GetColor().a;
   float t = 0;
+  // The step that reaches t = 1 writes nothing: the last alpha written is a frame short of
+  // the target.
   while (true) {
     if (!image) co_return;
     Color c = image->GetColor();
-    c.a = startAlpha * (1 - std::clamp(t, 0.f, 1.f));
+    c.a = startAlpha + (targetAlpha - startAlpha) * std::clamp(t, 0.f, 1.f);
     image->SetColor(c);
     co_await NextFrame{};
     t += static_cast<float>(GetWorld().GetTime().deltaTime) / time;

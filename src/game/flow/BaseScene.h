@@ -50,6 +50,8 @@ class BaseScene : public platform::Component {
  private:
   template <class T>
   platform::Routine OpenPopupAsync(std::string popupName, std::function<void(T*)> onOpened, bool darkenBackground);
+  platform::Routine FadeAlpha(platform::Ref<platform::Image> image, float targetAlpha, float time,
+                              std::function<void()> onComplete);
   platform::Entity* CreatePanel();
 };
 
