@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -50,6 +51,30 @@ TEST(LevelRunTest, UntilWinOrLoseStopsAtTheFirstPopup) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(level=42 outcome=won waves=0/0 spawned=0 game_time=([\d.]+))"))) << out;
   EXPECT_LT(std::stod(m[1]), 5);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(LevelRunTest, AReplayedClickOnNextMovesOnToAnotherLevel) {
+  auto dir = FreshDir("click");
+  std::filesystem::create_directories(dir);
+  // Level 42 has no file, so the win popup opens at once; its button sits at the screen's
+  // centre, 75 px below it (y grows upwards on a 1280 x 720 screen).
+  std::string replay = "kelmont-pointer 1\n";
+  for (int frame = 1; frame <= 60; ++frame) {
+    const char* state = frame == 50 ? "DH 640 285" : frame == 51 ? "U 640 285" : "- 0 0";
+    replay += std::to_string(frame) + " " + state + "\n";
+  }
+  replay += "end 60\n";
+  std::ofstream(dir / "click.pointer") << replay;
+  auto [code, out] = test::RunKelmont("--headless --level 42 --frames 60 --replay '" + (dir / "click.pointer").string() +
+                                      "' --data-dir '" + dir.string() + "'");
+  EXPECT_EQ(code, 0) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(level=(\d+) outcome=)"))) << out;
+  int next = std::stoi(m[1]);
+  EXPECT_GE(next, 1) << "after a level past the last, a random one of the ten";
+  EXPECT_LE(next, 10);
+  EXPECT_NE(out.find("Scene \"Level_" + std::to_string(next) + "\" loaded"), std::string::npos) << out;
   std::filesystem::remove_all(dir);
 }
 
