@@ -10,7 +10,8 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view label, std
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     // Turn the byte offset into line and column, which is what a person looks for.
-    size_t byte = std::min<size_t>(e.byte, text.size());
+    // The parser counts from 1 and reports a cut-off text one past its end.
+    size_t byte = std::min<size_t>(e.byte, text.size() + 1);
     size_t line = 1, column = 1;
     for (size_t i = 0; i + 1 < byte; ++i) {
       if (text[i] == '\n') { ++line; column = 1; } else ++column;

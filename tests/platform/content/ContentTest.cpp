@@ -173,4 +173,14 @@ TEST_F(ContentTest, AsynchronousTemplateLoadsCompleteOnALaterFrame) {
   EXPECT_FALSE(missing->asset);
 }
 
+TEST(ParseJsonTest, ProblemsAreReportedAtTheirLineAndColumn) {
+  struct Case { const char* text; const char* where; };
+  for (Case c : {Case{"{\n  \"a\": 1,\n  \"b\": ]\n}\n", "t:3:8:"}, Case{"{\n  \"a\": 1,\n", "t:3:1:"},
+                 Case{"", "t:1:1:"}}) {
+    std::string problem;
+    EXPECT_FALSE(ParseJson(c.text, "t", &problem));
+    EXPECT_EQ(problem.rfind(c.where, 0), 0u) << c.text << " gave " << problem;
+  }
+}
+
 }  // namespace
