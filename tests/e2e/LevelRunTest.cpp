@@ -116,4 +116,32 @@ TEST(LevelRunTest, KillingEveryEnemyWinsTheLevelAndNextPlaysTheFollowingOne) {
   std::filesystem::remove_all(options.dataDir);
 }
 
+// Positions of every active unit after `seconds` of level 3 with `seed`.
+std::vector<Vector3> UnitPlaces(uint64_t seed, double seconds) {
+  test::GameWorld game;
+  World& world = game.world;
+  app::Options options;
+  options.contentDir = KELMONT_CONTENT_DIR;
+  options.dataDir = FreshDir("seed");
+  options.seed = seed;
+  EXPECT_TRUE(app::ConfigureWorld(world, options));
+  world.Prefs().SetInt("levelNumber", 3);
+  EXPECT_TRUE(world.LoadSceneNow(0, SceneLoadMode::Single));
+  test::StepSeconds(world, seconds);
+  std::vector<Kelmont::AI::Target*> targets;
+  world.ForEachRoot([&](Entity& r) { r.GetComponentsInChildren<Kelmont::AI::Target>(targets); });
+  std::vector<Vector3> places;
+  for (auto* t : targets)
+    if (t->GetEntity().ActiveInHierarchy()) places.push_back(t->GetEntity().Position());
+  std::filesystem::remove_all(options.dataDir);
+  return places;
+}
+
+TEST(LevelRunTest, ASeedGivesTheSameRunEveryTime) {
+  auto first = UnitPlaces(7, 10), again = UnitPlaces(7, 10), other = UnitPlaces(8, 10);
+  ASSERT_GT(first.size(), 2u);
+  EXPECT_EQ(first, again);
+  EXPECT_NE(first, other);
+}
+
 }  // namespace
