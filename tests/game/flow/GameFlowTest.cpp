@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "game/flow/GameManager.h"
 #include "game/flow/SceneLoader.h"
+#include "platform/content/ResourceLoader.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -55,6 +57,21 @@ TEST_F(GameManagerTest, ASecondManagerDestroysItsOwnEntitySilentlyAndTheFirstSur
   EXPECT_EQ(GameManager::staticThis.Get(), manager);
   EXPECT_EQ(world.GetTime().TargetFrameRate(), 60);
   EXPECT_EQ(manager->GetEntity().GetScene(), &world.PersistentScene());
+}
+
+TEST_F(GameManagerTest, ADestroyedManagerMakesRoomForTheNextWhichKeepsTheCountGoing) {
+  test::StepFrames(world, 3, 0.02);
+  const int counted = GameManager::FixedFrameIndex();
+  ASSERT_GT(counted, 0);
+  manager->GetEntity().Destroy();
+  world.StepFrame(0);
+  LogCapture log;
+  Ref<GameManager> next(world.CreateEntity("Next")->AddComponent<GameManager>());
+  world.StepFrame(0.02);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(GameManager::staticThis.Get(), next.Get());
+  EXPECT_EQ(log.Lines().size(), 0u);
+  EXPECT_EQ(GameManager::FixedFrameIndex(), counted + 1) << "the counter is not reset by a new manager";
 }
 
 TEST_F(GameManagerTest, PauseReachesZeroAfterAQuarterSecondOfRealTimeWhileGameTimeSlows) {
@@ -158,6 +175,18 @@ TEST_F(SceneLoaderTest, OneFlagForAllScenesGuardsLoadsAndUnloads) {
   SceneLoader::LoadScene(3);
   test::StepFrames(world, 3);
   EXPECT_EQ(lastBuilt, "Level_2");
+}
+
+TEST_F(SceneLoaderTest, AnUnloadReleasesTemplatesNobodyHoldsButAnIgnoredOneDoesNot) {
+  world.SetResources(std::make_unique<ResourceLoader>(KELMONT_TEST_FIXTURES "/game"));
+  std::weak_ptr<const EntityTemplate> cached = world.Resources().LoadTemplate("Kelmont/Sources/Plain");
+  ASSERT_FALSE(cached.expired()) << "the loader keeps what it loaded";
+  SceneLoader::UnloadScene(2);
+  EXPECT_FALSE(cached.expired());
+  SceneLoader::LoadScene(2);
+  test::StepFrames(world, 3);
+  SceneLoader::UnloadScene(2);
+  EXPECT_TRUE(cached.expired());
 }
 
 TEST(PlayerPrefsHelperTest, InitialisersKeepStoredValuesAndIncrementStartsAtZero) {

@@ -56,6 +56,16 @@ TEST(ProgressBar, ReinitClampsTheInitialValueAndReportsIt) {
   EXPECT_EQ(b.barEvents.back(), std::make_pair(100.f, 1.f));
 }
 
+TEST(ProgressBar, ReinitLetsAWholeNumberSliderHoldFractions) {
+  Bar b;
+  b.slider->SetWholeNumbers(true);
+  b.bar->Reinit(0, 10, 2.5f);
+  EXPECT_FALSE(b.slider->WholeNumbers());
+  EXPECT_EQ(b.bar->Value(), 2.5f);
+  ASSERT_FALSE(b.barEvents.empty());
+  EXPECT_EQ(b.barEvents.back(), std::make_pair(2.5f, 0.25f));
+}
+
 TEST(ProgressBar, AReversedRangeBecomesEmptyAndItsRatioIsNaN) {
   Bar b;
   b.bar->Reinit(10, 5, 7);
