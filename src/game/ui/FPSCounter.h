@@ -26,7 +26,12 @@ class FPSCounter : public platform::Component {
   template <class V> void Describe(V& v) {
     v("counterText", counterText);
     v("updateRate", updateRate);
-    v("deltaTimeType", deltaTimeType);
+    v("deltaTimeType", deltaTimeType,
+      {{"deltaTime", DeltaTimeType::deltaTime},
+       {"fixedDeltaTime", DeltaTimeType::fixedDeltaTime},
+       {"smoothDeltaTime", DeltaTimeType::smoothDeltaTime},
+       {"unscaledDeltaTime", DeltaTimeType::unscaledDeltaTime},
+       {"fixedUnscaledDeltaTime", DeltaTimeType::fixedUnscaledDeltaTime}});
     v("counterPrefix", counterPrefix);
   }
 

@@ -130,3 +130,34 @@ TEST(FPSCounter, KeepsItsWindowAcrossDeactivation) {
 }
 
 }  // namespace
+
+#include "game/GameRegistration.h"
+#include "platform/content/Instantiate.h"
+#include "platform/content/PlatformComponents.h"
+
+namespace {
+
+TEST(FPSCounter, TakesItsTimeSourceFromContentByNameOrNumber) {
+  RegisterPlatformComponents();
+  Kelmont::RegisterGameComponents();
+  for (const char* source : {R"("fixedDeltaTime")", "1"}) {
+    SCOPED_TRACE(source);
+    test::GameWorld game;
+    game.world.CreateScene("S");
+    EntityTemplate t{"Counter", "Counter.entity.json", Json::parse(std::string(R"({
+      "name": "Counter",
+      "components": [ { "type": "Canvas" } ],
+      "children": [ { "name": "Label", "components": [
+        { "type": "Text", "id": "label" },
+        { "type": "FPSCounter", "counterText": { "ref": "label" }, "deltaTimeType": )") + source + R"( } ] } ] })")};
+    Entity* root = Instantiate(game.world, t);
+    ASSERT_NE(root, nullptr);
+    auto* counter = root->GetComponentInChildren<FPSCounter>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->deltaTimeType, DeltaTimeType::fixedDeltaTime);
+    test::StepFrames(game.world, 51, 1.0 / 144);
+    EXPECT_EQ(counter->counterText->GetText(), "FPS: 50");
+  }
+}
+
+}  // namespace
