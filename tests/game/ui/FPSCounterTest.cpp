@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/ui/FPSCounter.h"
@@ -107,6 +108,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"smoothed step", DeltaTimeType::smoothDeltaTime, 1, "FPS: 59"},
                       SourceCase{"unknown source counts as the frame step", static_cast<DeltaTimeType>(7), 1, "FPS: 59"},
                       SourceCase{"fixed step in real time at half speed", DeltaTimeType::fixedUnscaledDeltaTime, 0.5f, "FPS: 24"}));
+
+TEST(FPSCounter, TheSmoothedStepLagsAJumpInFrameTime) {
+  // After a first window at 60 frames a second the frames slow to 30 a second. The raw step
+  // closes the next window after 30 slow frames; the smoothed one still remembers the fast
+  // frames, so its window closes later and counts more frames.
+  auto afterJump = [](DeltaTimeType type) {
+    Counter c(1, type);
+    c.Labels(61);
+    c.label->SetText("");
+    auto labels = c.Labels(40, 1.0 / 30);
+    for (size_t i = 0; i < labels.size(); ++i)
+      if (!labels[i].empty()) return std::make_pair(static_cast<int>(i) + 1, labels[i]);
+    return std::make_pair(-1, std::string());
+  };
+  const auto raw = afterJump(DeltaTimeType::deltaTime);
+  const auto smooth = afterJump(DeltaTimeType::smoothDeltaTime);
+  const auto unknown = afterJump(static_cast<DeltaTimeType>(7));
+  EXPECT_EQ(raw, std::make_pair(30, std::string("FPS: 29")));
+  EXPECT_EQ(unknown, raw);
+  // Smoothed steps approach 1/30 s as 1/30 - (1/60) * 0.8^k: 32 of them (plus the carry) first
+  // pass a second, 32 / 1.0167 = 31.5.
+  EXPECT_EQ(smooth, std::make_pair(32, std::string("FPS: 31")));
+}
 
 TEST(FPSCounter, ABlankPrefixBecomesTheDefault) {
   Counter blank(1, DeltaTimeType::deltaTime, "   ");
