@@ -210,6 +210,26 @@ TEST_F(LevelManagerTest, WithoutSpawnSpotsUnitsAppearAtTheManagerAfterOneError) 
   EXPECT_EQ(Units(kZombie)[0]->GetEntity().Position(), Vector3(3, 0, 4));
 }
 
+TEST_F(LevelManagerTest, AMissingSpotDoesNotShiftTheOthersIndices) {
+  WriteFile("scenes/MainScene.scene.json", R"({"entities": [
+    {"name": "ResourcesManager", "components": [{"type": "ResourcesManager"}]},
+    {"name": "LevelManager", "position": [3, 0, 4],
+     "components": [{"type": "LevelManager", "spawnSpots": [null, {"ref": "spot1"}, {"ref": "spot2"}]}],
+     "children": [
+       {"name": "Spot1", "position": [0, 0, 10], "components": [{"type": "BoxCollider", "id": "spot1", "size": [4, 1, 2]}]},
+       {"name": "Spot2", "position": [10, 0, 0], "components": [{"type": "BoxCollider", "id": "spot2", "size": [1, 1, 6]}]}]}]})");
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "spotIndex": 1}, {"sourceID": "Ally", "spotIndex": 0}]}])");
+  LogCapture log;
+  Start(1);
+  world.StepFrame(test::kFrame);
+  EXPECT_EQ(log.Count(LogLevel::Error, "has no spawn spot 0"), 1u);
+  ASSERT_EQ(Units(kZombie).size(), 1u);
+  Vector3 p = Units(kZombie)[0]->GetEntity().Position();
+  EXPECT_TRUE(p.x >= 1 && p.x <= 5 && p.z >= 13 && p.z <= 15) << "index 1 is the second spot: " << p.x << ", " << p.z;
+  ASSERT_EQ(Units(kSoldier).size(), 1u);
+  EXPECT_EQ(Units(kSoldier)[0]->GetEntity().Position(), Vector3(3, 0, 4)) << "the missing spot falls back to the manager";
+}
+
 TEST_F(LevelManagerTest, WithoutWavesATargetLeavingChangesNothing) {
   Start(1);  // no level file
   test::StepFrames(world, 3);
