@@ -3,6 +3,7 @@
 #include <set>
 
 #include "game/configuration/Constants.h"
+#include "game/flow/BaseScene.h"
 #include "game/flow/LevelSummary.h"
 #include "game/flow/Popups.h"
 #include "game/projectiles/ResourcesManager.h"
@@ -62,6 +63,10 @@ TEST_F(LevelManagerTest, SpotIndicesAreClampedIntoTheList) {
   EXPECT_EQ(first, 1) << "-1 uses the first spot";
   EXPECT_EQ(middle, 1);
   EXPECT_EQ(last, 1) << "7 of three uses the last spot";
+  Entity& spots = Manager()->GetEntity();
+  ASSERT_EQ(spots.ChildCount(), 3u);
+  for (size_t i = 0; i < spots.ChildCount(); ++i)
+    EXPECT_TRUE(spots.Child(i)->GetComponent<BoxCollider>()->IsTrigger()) << i << ": spawn areas never block anything";
 }
 
 TEST_F(LevelManagerTest, ALevelWithNothingToPlayIsWonAtOnce) {
@@ -115,6 +120,29 @@ TEST_F(LevelManagerTest, AlliesLeftToSpawnHoldTheWaveUntilSomeTargetLeaves) {
   EXPECT_EQ(Manager()->CompletedWaveCount(), 0) << "the ally spawned after the enemies died; nobody left since";
   Units(kSoldier)[0]->GetEntity().SetActive(false);
   EXPECT_EQ(Manager()->CompletedWaveCount(), 1) << "an ally leaving completes the wave";
+}
+
+TEST_F(LevelManagerTest, ALaterCompletionRestartsTheDelayAndAfterTheWinOpensThePopupAgain) {
+  WriteLevel(1, R"([{"delayBeforeNextWave": 2, "units": [{"sourceID": "Enemy"}, {"sourceID": "Ally", "amount": 2}]},
+                    {"units": [{"sourceID": "Enemy", "delayFromWaveStart": 0.5}]}])");
+  Start(1);
+  world.StepFrame(test::kFrame);
+  Kill(Units(kZombie)[0]);
+  test::StepSeconds(world, 1);
+  Units(kSoldier)[0]->GetEntity().SetActive(false);  // completes again: the two seconds start anew
+  test::StepSeconds(world, 1.5);
+  EXPECT_EQ(Manager()->SpawnedCount(), 3) << "the first completion's delay has passed, but not the second's";
+  test::StepSeconds(world, 1);
+  EXPECT_EQ(Manager()->SpawnedCount(), 4);
+
+  auto* scene = world.FindComponent<Kelmont::MainScene>();
+  ASSERT_TRUE(scene);
+  Kill(Units(kZombie)[0]);
+  test::StepFrames(world, 5);
+  EXPECT_EQ(scene->OpenPopupCount(), 1u) << "won";
+  Units(kSoldier)[0]->GetEntity().SetActive(false);
+  test::StepFrames(world, 5);
+  EXPECT_EQ(scene->OpenPopupCount(), 2u) << "the manager keeps running: another completion, another win";
 }
 
 TEST_F(LevelManagerTest, NextLevelCountsUpThenWrapsToARandomLevel) {
