@@ -1,6 +1,7 @@
 #include "game/ai/Health.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/extensions/Coroutines.h"
 #include "game/ui/ProgressBar.h"
@@ -37,7 +38,9 @@ void Health::TakeDamage(int damage) {
 
 void Health::TakeHeal(int heal) {
   if (!Working()) return;
-  SetCurrentHealth(CurrentHealth() + std::max(heal, 0));
+  // Saturating: a heal too large to add must fill up, not wrap round to no hit points.
+  const int current = CurrentHealth(), gain = std::max(heal, 0);
+  SetCurrentHealth(gain > std::numeric_limits<int>::max() - current ? std::numeric_limits<int>::max() : current + gain);
   ShowProgressBar();
 }
 
@@ -61,7 +64,10 @@ void Health::OnCreate() {
 }
 
 void Health::OnActivate() {
-  SetCurrentHealth(static_cast<int>(startHealthRatio * static_cast<float>(maxHealth)));
+  // The product is taken in float and truncated; out-of-range ratios are capped before the
+  // conversion, which is undefined for values an int cannot hold.
+  const float start = startHealthRatio * static_cast<float>(maxHealth);
+  SetCurrentHealth(start >= static_cast<float>(maxHealth) ? maxHealth : start > 0 ? static_cast<int>(start) : 0);
   if (progressBar) {
     progressBar->Reinit(0, static_cast<float>(maxHealth), static_cast<float>(CurrentHealth()));
     progressBar->GetEntity().SetActive(false);

@@ -11,22 +11,22 @@ int ResolveLayer(std::string_view name) {
   return platform::LayerTable::NameToLayer(name);
 }
 
-void AttractionDependencies::Dependency::AfterRead() { SetTargetLayer(ResolveLayer(targetType)); }
+void AttractionDependencies::Dependency::AfterRead() { SetTargetLayer(ResolveLayer(TextOf(targetType))); }
 
 bool AttractionDependencies::Dependency::IsValid() const {
-  return !IsNullOrWhiteSpace(targetType) && targetLayer >= 0 && parameters && parameters->AttractionModifier() > 0 &&
+  return !IsNullOrWhiteSpace(TextOf(targetType)) && targetLayer >= 0 && parameters && parameters->AttractionModifier() > 0 &&
          parameters->MaxDetectionRange() > 0;
 }
 
 void AttractionDependencies::Attraction::AfterRead() {
-  SetTargetLayer(ResolveLayer(targetType));
+  SetTargetLayer(ResolveLayer(TextOf(targetType)));
   CleanList(dependencies, [](const Dependency& d) { return d.IsValid(); });
   targetMask = 0;
   for (const Dependency& d : Entries(dependencies)) targetMask |= platform::LayerTable::Bit(d.TargetLayer());
 }
 
 bool AttractionDependencies::Attraction::IsValid() const {
-  return !IsNullOrWhiteSpace(targetType) && targetLayer >= 0 && dependencies && !dependencies->empty();
+  return !IsNullOrWhiteSpace(TextOf(targetType)) && targetLayer >= 0 && dependencies && !dependencies->empty();
 }
 
 void AttractionDependencies::AfterRead() {

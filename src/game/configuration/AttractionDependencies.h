@@ -34,7 +34,7 @@ class AttractionDependencies {
   class Dependency {
    public:
     int TargetLayer() const { return targetLayer; }
-    const std::string& TargetLayerName() const { return targetType; }
+    const std::string& TargetLayerName() const { return TextOf(targetType); }
     /// None when the file gave no parameters (such a dependency never survives cleaning).
     const DependencyParameters* Parameters() const { return parameters ? &*parameters : nullptr; }
     bool IsValid() const;
@@ -48,7 +48,7 @@ class AttractionDependencies {
    private:
     void SetTargetLayer(int layer) { targetLayer = layer; }
 
-    std::string targetType;
+    ReadText targetType;
     std::optional<DependencyParameters> parameters;
     int targetLayer = -1;
   };
@@ -57,7 +57,7 @@ class AttractionDependencies {
    public:
     /// The seeking layer this entry configures, or -1.
     int TargetLayer() const { return targetLayer; }
-    const std::string& TargetLayerName() const { return targetType; }
+    const std::string& TargetLayerName() const { return TextOf(targetType); }
     auto Dependencies() const { return Entries(dependencies); }
     /// Bits of every dependency's layer: what units of the seeking layer may aim at.
     platform::LayerMask TargetMask() const { return targetMask; }
@@ -72,7 +72,7 @@ class AttractionDependencies {
    private:
     void SetTargetLayer(int layer) { targetLayer = layer; }
 
-    std::string targetType;
+    ReadText targetType;
     ReadList<Dependency> dependencies = std::vector<std::optional<Dependency>>{};
     int targetLayer = -1;
     platform::LayerMask targetMask = 0;

@@ -17,7 +17,7 @@ class LevelData {
    public:
     class Unit {
      public:
-      const std::string& SourceID() const { return sourceID; }
+      const std::string& SourceID() const { return Configuration::TextOf(sourceID); }
       int SpotIndex() const { return spotIndex; }
       /// Never less than 1: an entry always spawns something.
       int Amount() const { return amount >= 2 ? amount : 1; }
@@ -33,7 +33,7 @@ class LevelData {
       }
 
      private:
-      std::string sourceID;
+      Configuration::ReadText sourceID;
       int spotIndex = 0;
       int amount = 0;
       float delayFromWaveStart = 0;
@@ -63,7 +63,7 @@ class LevelData {
     float completionTime = 0;
   };
 
-  const std::string& LevelEnvSceneName() const { return levelEnvSceneName; }
+  const std::string& LevelEnvSceneName() const { return Configuration::TextOf(levelEnvSceneName); }
   auto Waves() const { return Configuration::Entries(waves); }
   auto Waves() { return Configuration::Entries(waves); }
 
@@ -75,7 +75,7 @@ class LevelData {
   void AfterRead();
 
  private:
-  std::string levelEnvSceneName;
+  Configuration::ReadText levelEnvSceneName;
   Configuration::ReadList<Wave> waves = std::vector<std::optional<Wave>>{};
 };
 

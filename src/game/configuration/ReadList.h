@@ -1,8 +1,9 @@
 #pragma once
-// Lists as data files hold them: the list itself may be null, and so may any entry. The
-// after-read steps drop the gaps, and readers see the remaining entries through Entries().
+// Lists and texts as data files hold them: a text or a list may be null, and so may any list
+// entry. The after-read steps drop the gaps; readers see what remains through Entries().
 #include <optional>
 #include <ranges>
+#include <string>
 #include <vector>
 
 namespace Kelmont::Configuration {
@@ -15,6 +16,15 @@ template <class T, class Keep>
 void CleanList(ReadList<T>& list, Keep keep) {
   if (!list) list.emplace();
   std::erase_if(*list, [&](const std::optional<T>& entry) { return !entry || !keep(*entry); });
+}
+
+/// A text field of a data file; null there reads as none, like a missing key.
+using ReadText = std::optional<std::string>;
+
+/// The text of a field, empty for none.
+inline const std::string& TextOf(const ReadText& text) {
+  static const std::string none;
+  return text ? *text : none;
 }
 
 /// The entries of a cleaned list, as references.

@@ -58,8 +58,14 @@ void LevelManager::OnStart() {
   if (!prefs.HasKey(LEVEL_NUMBER_KEY)) prefs.SetInt(LEVEL_NUMBER_KEY, 1);
   RefreshLevelNumber();
   levelData = Configuration::DataKeeper::LoadLevelData(levelNumber);
-  if (spawnSpots.empty() || std::none_of(spawnSpots.begin(), spawnSpots.end(), [](auto& s) { return bool(s); }))
+  if (spawnSpots.empty() || std::none_of(spawnSpots.begin(), spawnSpots.end(), [](auto& s) { return bool(s); })) {
     Log::Error("LevelManager \"{}\" has no spawn spots: units spawn at its own position", GetEntity().Name());
+  } else {
+    for (size_t i = 0; i < spawnSpots.size(); ++i)
+      if (!spawnSpots[i])
+        Log::Error("LevelManager \"{}\" has no spawn spot {}: its units spawn at the manager's position",
+                   GetEntity().Name(), i);
+  }
   if (levelData && !IsBlank(levelData->LevelEnvSceneName())) {
     const std::string& scene = levelData->LevelEnvSceneName();
     if (!GetWorld().IsSceneLoaded(scene)) GetWorld().LoadSceneAsync(scene, SceneLoadMode::Additive);
@@ -116,12 +122,12 @@ void LevelManager::OnFrameTick() {
 }
 
 Bounds LevelManager::SpotBounds(int spotIndex) const {
-  std::vector<BoxCollider*> spots;
-  for (auto& s : spawnSpots)
-    if (s) spots.push_back(s.Get());
-  if (spots.empty()) return Bounds{GetEntity().Position(), Vector3{}};
-  int index = std::clamp(spotIndex, 0, static_cast<int>(spots.size()) - 1);
-  return spots[static_cast<size_t>(index)]->WorldBounds();
+  // Indices keep meaning the authored list even where an entry is missing, so a missing spot
+  // never shifts entries onto its neighbour.
+  if (spawnSpots.empty()) return Bounds{GetEntity().Position(), Vector3{}};
+  int index = std::clamp(spotIndex, 0, static_cast<int>(spawnSpots.size()) - 1);
+  BoxCollider* spot = spawnSpots[static_cast<size_t>(index)].Get();
+  return spot ? spot->WorldBounds() : Bounds{GetEntity().Position(), Vector3{}};
 }
 
 void LevelManager::Spawn(Wave::Unit& unit) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,20 @@ TEST_F(HealthTest, HealingClampsAtTheMaximumAndAFullHealStillShowsTheBar) {
   EXPECT_EQ(changes.size(), 1u) << "no change, no event";
   Seconds(2);
   EXPECT_TRUE(BarShown()) << "the bar shows again and its three seconds restart";
+}
+
+TEST_F(HealthTest, OutsizedAmountsAndRatiosStayWithinTheRange) {
+  Make(100);
+  health->TakeDamage(20);
+  changes.clear();
+  health->TakeHeal(std::numeric_limits<int>::max());
+  EXPECT_EQ(health->CurrentHealth(), 100) << "a heal too large to add still only fills up";
+  EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{80, 100}}));
+
+  for (auto [ratio, expected] : {std::pair{2.f, 100}, {1e12f, 100}, {-1e12f, 0}, {0.7f, 70}}) {
+    Entity* other = test::InstantiateJson(world, UnitJson(100, ratio));
+    EXPECT_EQ(other->GetComponent<Health>()->CurrentHealth(), expected) << "ratio " << ratio;
+  }
 }
 
 TEST_F(HealthTest, NegativeAmountsChangeNothingButShowTheBar) {

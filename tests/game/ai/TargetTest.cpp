@@ -70,9 +70,14 @@ TEST_F(TargetTest, AReusedUnitComesBackWithItsColliderAndRegistration) {
   EXPECT_TRUE(Registered(t));
   EXPECT_EQ(t->GetHealth()->CurrentHealth(), t->GetHealth()->MaxHealth());
   Ref<Entity> entity(&t->GetEntity());
+  t->GetEntity().SetActive(false);
   t->GetEntity().Destroy();
+  EXPECT_FALSE(t->ReadyForReuse()) << "inactive, but on its way out";
   world.StepFrame(test::kFrame);
   EXPECT_FALSE(entity);
+  Target* fresh = SpawnEnemy();
+  ASSERT_TRUE(fresh) << "the destroyed instance left in the pool is passed over";
+  EXPECT_TRUE(Registered(fresh));
 }
 
 TEST_F(TargetTest, AUnitKilledBeforeItsFirstTickIsNotRegisteredAgain) {

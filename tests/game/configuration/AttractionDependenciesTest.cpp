@@ -40,6 +40,7 @@ TEST_F(AttractionTable, DropsEveryDependencyThatCannotBeSearched) {
       {R"({"targetType": "   ", "parameters": {"attractionModifier": 1, "maxDetectionRange": 10}})", false, "blank name"},
       {R"({"targetType": "", "parameters": {"attractionModifier": 1, "maxDetectionRange": 10}})", false, "empty name"},
       {R"({"parameters": {"attractionModifier": 1, "maxDetectionRange": 10}})", false, "no name"},
+      {R"({"targetType": null, "parameters": {"attractionModifier": 1, "maxDetectionRange": 10}})", false, "null name"},
       {R"({"targetType": "dragon", "parameters": {"attractionModifier": 1, "maxDetectionRange": 10}})", false, "no such layer"},
       {R"({"targetType": "Soldier", "parameters": {"attractionModifier": 1, "maxDetectionRange": 10}})", false, "layer names are case-sensitive"},
       {R"({"TargetType": "soldier", "parameters": {"attractionModifier": 1, "maxDetectionRange": 10}})", false, "key in other case"},
@@ -76,6 +77,7 @@ TEST_F(AttractionTable, DropsAttractionsWithoutALayerOrWithoutDependencies) {
       {R"({"targetType": "zombie", "dependencies": [{"targetType": "soldier"}, null]})", "every dependency dropped"},
       {R"({"targetType": "ghoul", "dependencies": [)" "{\"targetType\": \"shelter\", \"parameters\": {\"attractionModifier\": 2, \"maxDetectionRange\": 30}}" "]}", "seeking layer unknown"},
       {R"({"targetType": " ", "dependencies": [)" "{\"targetType\": \"shelter\", \"parameters\": {\"attractionModifier\": 2, \"maxDetectionRange\": 30}}" "]}", "blank seeking layer"},
+      {R"({"targetType": null, "dependencies": [)" "{\"targetType\": \"shelter\", \"parameters\": {\"attractionModifier\": 2, \"maxDetectionRange\": 30}}" "]}", "null seeking layer"},
       {R"({"TargetType": "zombie", "dependencies": [)" "{\"targetType\": \"shelter\", \"parameters\": {\"attractionModifier\": 2, \"maxDetectionRange\": 30}}" "]}", "key in other case"},
       {"null", "missing entry"},
   };

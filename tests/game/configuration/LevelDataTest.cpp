@@ -34,6 +34,7 @@ TEST(LevelDataCleaning, DropsEntriesWithoutASourceAndKeepsTheRestInOrder) {
       {R"({"sourceID": ""})", nullptr, "empty source id"},
       {R"({"sourceID": "   "})", nullptr, "white space only"},
       {R"({"sourceID": "\t\n"})", nullptr, "tabs and newlines only"},
+      {R"({"sourceID": null})", nullptr, "null source id"},
       {R"({"SourceID": "ZombieFast"})", nullptr, "key in other case"},
       {"null", nullptr, "missing entry"},
   };
@@ -104,6 +105,13 @@ TEST(LevelDataCleaning, FieldsReadByExactNameWithDefaultsForTheRest) {
   const auto& second = level->Waves()[1];
   EXPECT_FLOAT_EQ(second.DelayBeforeNextWave(), 0);
   EXPECT_EQ(second.Units()[0].SpotIndex(), 0);
+}
+
+TEST(LevelDataCleaning, ANullSceneNameReadsAsNone) {
+  auto level = Read(R"({"levelEnvSceneName": null, "waves": [{"units": [{"sourceID": "Zombie"}]}]})");
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->LevelEnvSceneName(), "");
+  EXPECT_EQ(level->Waves().size(), 1u);
 }
 
 TEST(LevelDataCleaning, RunStateCanBeWrittenThroughTheLevel) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "game/configuration/Constants.h"
+#include "game/flow/BaseScene.h"
 #include "game/flow/LevelSummary.h"
 #include "game/flow/Popups.h"
 #include "game/projectiles/ResourcesManager.h"
@@ -62,6 +63,10 @@ TEST_F(LevelManagerTest, SpotIndicesAreClampedIntoTheList) {
   EXPECT_EQ(first, 1) << "-1 uses the first spot";
   EXPECT_EQ(middle, 1);
   EXPECT_EQ(last, 1) << "7 of three uses the last spot";
+  Entity& spots = Manager()->GetEntity();
+  ASSERT_EQ(spots.ChildCount(), 3u);
+  for (size_t i = 0; i < spots.ChildCount(); ++i)
+    EXPECT_TRUE(spots.Child(i)->GetComponent<BoxCollider>()->IsTrigger()) << i << ": spawn areas never block anything";
 }
 
 TEST_F(LevelManagerTest, ALevelWithNothingToPlayIsWonAtOnce) {
@@ -115,6 +120,29 @@ TEST_F(LevelManagerTest, AlliesLeftToSpawnHoldTheWaveUntilSomeTargetLeaves) {
   EXPECT_EQ(Manager()->CompletedWaveCount(), 0) << "the ally spawned after the enemies died; nobody left since";
   Units(kSoldier)[0]->GetEntity().SetActive(false);
   EXPECT_EQ(Manager()->CompletedWaveCount(), 1) << "an ally leaving completes the wave";
+}
+
+TEST_F(LevelManagerTest, ALaterCompletionRestartsTheDelayAndAfterTheWinOpensThePopupAgain) {
+  WriteLevel(1, R"([{"delayBeforeNextWave": 2, "units": [{"sourceID": "Enemy"}, {"sourceID": "Ally", "amount": 2}]},
+                    {"units": [{"sourceID": "Enemy", "delayFromWaveStart": 0.5}]}])");
+  Start(1);
+  world.StepFrame(test::kFrame);
+  Kill(Units(kZombie)[0]);
+  test::StepSeconds(world, 1);
+  Units(kSoldier)[0]->GetEntity().SetActive(false);  // completes again: the two seconds start anew
+  test::StepSeconds(world, 1.5);
+  EXPECT_EQ(Manager()->SpawnedCount(), 3) << "the first completion's delay has passed, but not the second's";
+  test::StepSeconds(world, 1);
+  EXPECT_EQ(Manager()->SpawnedCount(), 4);
+
+  auto* scene = world.FindComponent<Kelmont::MainScene>();
+  ASSERT_TRUE(scene);
+  Kill(Units(kZombie)[0]);
+  test::StepFrames(world, 5);
+  EXPECT_EQ(scene->OpenPopupCount(), 1u) << "won";
+  Units(kSoldier)[0]->GetEntity().SetActive(false);
+  test::StepFrames(world, 5);
+  EXPECT_EQ(scene->OpenPopupCount(), 2u) << "the manager keeps running: another completion, another win";
 }
 
 TEST_F(LevelManagerTest, NextLevelCountsUpThenWrapsToARandomLevel) {
@@ -208,6 +236,26 @@ TEST_F(LevelManagerTest, WithoutSpawnSpotsUnitsAppearAtTheManagerAfterOneError) 
   EXPECT_EQ(log.Count(LogLevel::Error, "no spawn spots"), 1u);
   ASSERT_EQ(Units(kZombie).size(), 2u);
   EXPECT_EQ(Units(kZombie)[0]->GetEntity().Position(), Vector3(3, 0, 4));
+}
+
+TEST_F(LevelManagerTest, AMissingSpotDoesNotShiftTheOthersIndices) {
+  WriteFile("scenes/MainScene.scene.json", R"({"entities": [
+    {"name": "ResourcesManager", "components": [{"type": "ResourcesManager"}]},
+    {"name": "LevelManager", "position": [3, 0, 4],
+     "components": [{"type": "LevelManager", "spawnSpots": [null, {"ref": "spot1"}, {"ref": "spot2"}]}],
+     "children": [
+       {"name": "Spot1", "position": [0, 0, 10], "components": [{"type": "BoxCollider", "id": "spot1", "size": [4, 1, 2]}]},
+       {"name": "Spot2", "position": [10, 0, 0], "components": [{"type": "BoxCollider", "id": "spot2", "size": [1, 1, 6]}]}]}]})");
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "spotIndex": 1}, {"sourceID": "Ally", "spotIndex": 0}]}])");
+  LogCapture log;
+  Start(1);
+  world.StepFrame(test::kFrame);
+  EXPECT_EQ(log.Count(LogLevel::Error, "has no spawn spot 0"), 1u);
+  ASSERT_EQ(Units(kZombie).size(), 1u);
+  Vector3 p = Units(kZombie)[0]->GetEntity().Position();
+  EXPECT_TRUE(p.x >= 1 && p.x <= 5 && p.z >= 13 && p.z <= 15) << "index 1 is the second spot: " << p.x << ", " << p.z;
+  ASSERT_EQ(Units(kSoldier).size(), 1u);
+  EXPECT_EQ(Units(kSoldier)[0]->GetEntity().Position(), Vector3(3, 0, 4)) << "the missing spot falls back to the manager";
 }
 
 TEST_F(LevelManagerTest, WithoutWavesATargetLeavingChangesNothing) {
