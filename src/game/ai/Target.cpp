@@ -3,6 +3,7 @@
 #include "game/ai/Health.h"
 #include "game/extensions/Coroutines.h"
 #include "game/flow/LevelManager.h"
+#include "game/projectiles/BaseReusable.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/Collider.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr float kBodyStaysSeconds = 3;
 }
 
-bool Target::ReadyForReuse() const { return !GetEntity().IsBeingDestroyed() && !GetEntity().ActiveSelf(); }
+bool Target::ReadyForReuse() const { return BaseReusable::IsReadyForReuse(*this); }
 
 Vector3 Target::ClosestPoint(Vector3 position) const {
   return _collider ? _collider->ClosestPoint(position) : GetEntity().Position();

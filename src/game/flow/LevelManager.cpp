@@ -1,12 +1,12 @@
 #include "game/flow/LevelManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ranges>
 
 #include "game/ai/Target.h"
 #include "game/configuration/Constants.h"
 #include "game/configuration/DataKeeper.h"
+#include "game/extensions/StringExtensions.h"
 #include "game/flow/BaseScene.h"
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/core/Entity.h"
@@ -21,12 +21,6 @@ using namespace platform;
 using AI::Target;
 
 Ref<LevelManager> LevelManager::staticThis;
-
-namespace {
-bool IsBlank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-}
-}  // namespace
 
 LevelManager* LevelManager::Current() {
   LevelManager* m = staticThis.Get();
@@ -66,7 +60,7 @@ void LevelManager::OnStart() {
         Log::Error("LevelManager \"{}\" has no spawn spot {}: its units spawn at the manager's position",
                    GetEntity().Name(), i);
   }
-  if (levelData && !IsBlank(levelData->LevelEnvSceneName())) {
+  if (levelData && !Extensions::IsNullOrWhiteSpace(levelData->LevelEnvSceneName())) {
     const std::string& scene = levelData->LevelEnvSceneName();
     if (!GetWorld().IsSceneLoaded(scene)) GetWorld().LoadSceneAsync(scene, SceneLoadMode::Additive);
   }
@@ -131,7 +125,7 @@ Bounds LevelManager::SpotBounds(int spotIndex) const {
 }
 
 void LevelManager::Spawn(Wave::Unit& unit) {
-  if (IsBlank(unit.SourceID())) return;
+  if (Extensions::IsNullOrWhiteSpace(unit.SourceID())) return;
   const Bounds area = SpotBounds(unit.SpotIndex());
   int copies = unit.Amount();
   if (copies > MAX_COPIES_PER_ENTRY) {
@@ -180,7 +174,7 @@ void LevelManager::CompleteTheWave() {
 }
 
 void LevelManager::UnloadEnvironment() {
-  if (levelData && !IsBlank(levelData->LevelEnvSceneName())) GetWorld().UnloadSceneAsync(levelData->LevelEnvSceneName());
+  if (levelData && !Extensions::IsNullOrWhiteSpace(levelData->LevelEnvSceneName())) GetWorld().UnloadSceneAsync(levelData->LevelEnvSceneName());
 }
 
 void LevelManager::NextLevel() {

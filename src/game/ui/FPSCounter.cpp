@@ -1,17 +1,16 @@
 #include "game/ui/FPSCounter.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <fmt/format.h>
 
+#include "game/extensions/StringExtensions.h"
 #include "platform/core/World.h"
 
 namespace Kelmont {
 using namespace platform;
 
 void FPSCounter::OnCreate() {
-  bool blank = std::all_of(counterPrefix.begin(), counterPrefix.end(), [](unsigned char c) { return std::isspace(c); });
+  bool blank = Extensions::IsNullOrWhiteSpace(counterPrefix);
   if (blank) counterPrefix = DEFAULT_PREFIX;
   // The editor keeps the rate between 1 and 10; content gets the same bounds, which also keep
   // the window length finite.
