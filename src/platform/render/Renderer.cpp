@@ -231,12 +231,6 @@ void Renderer::DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center
     DrawMesh(ShapeKind::Sphere, glm::scale(glm::translate(at, {0, end * body, 0}), glm::vec3(diameter)), color);
 }
 
-void Renderer::DrawRect(float x, float y, float w, float h, Color c) {
-  Vertex2D a{x, y, c.r, c.g, c.b, c.a}, b{x + w, y, c.r, c.g, c.b, c.a}, d{x + w, y + h, c.r, c.g, c.b, c.a},
-      e{x, y + h, c.r, c.g, c.b, c.a};
-  overlay_.insert(overlay_.end(), {a, b, d, a, d, e});
-}
-
 void Renderer::DrawQuad(const Vector2 q[4], Color c) {
   Vertex2D v[4];
   for (int i = 0; i < 4; ++i) v[i] = {q[i].x, q[i].y, c.r, c.g, c.b, c.a};

@@ -26,8 +26,7 @@ class Renderer {
   /// `entity` is the entity's local-to-world matrix; `center` and `size` are in its space.
   void DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center, Vector3 size, Color color);
   /// Screen-space drawing in pixels, origin bottom left, y up; drawn after every shape.
-  void DrawRect(float x, float y, float width, float height, Color color);
-  /// Corners lower left, upper left, upper right, lower right, in pixels.
+  /// Corners lower left, upper left, upper right, lower right.
   void DrawQuad(const Vector2 corners[4], Color color);
   /// `x`, `y` is the top left of the first line.
   void DrawText(float x, float y, float pixelHeight, std::string_view text, Color color);
