@@ -1,0 +1,491 @@
+// The dense field: 1,000 pooled units of mixed layers on a 100 x 100 m ground with obstacles,
+// the shelter and the content's attraction table, every unit a navigation agent. The load the
+// unit behaviours put on the engine: every unit scans on the same fixed tick, every unit walks.
+//
+//   Scan      a tracker-like scan of every unit on one tick: one overlap per attraction layer
+//             into a shared buffer of 10, the pick of the nearest Target, one reachability cast
+//   Crowd     one crowd step of 1,000 walking agents
+//   Pool      a Get from a pool of 1,000 with 999 busy
+//   Bars      1,000 health bars into the UI draw list
+//   Lookup    GetComponent of a class, of a base class and of an interface on a unit
+//   Pose      world position, rotation and a point transform of an entity three levels deep
+//   PoolMiss  a Get when all are busy: a new instance from the template
+//   Registry  one unit of 1,000 leaving play and coming back (colliders, agents, targets, UI)
+//   Sync      every unit moved, then the collision world brought up to date
+//   Tick      whole fixed ticks of the field: crowd, sync, on every tenth the scan and new
+//             destinations for everyone; mean, p99 and worst, and the tick over the crowd alone
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "app/Application.h"
+#include "game/GameRegistration.h"
+#include "game/ai/Target.h"
+#include "game/configuration/Constants.h"
+#include "game/configuration/DataKeeper.h"
+#include "game/flow/LevelManager.h"
+#include "game/projectiles/ResourcesManager.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/navigation/NavigationAgent.h"
+#include "platform/navigation/NavigationMesh.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/UiSystem.h"
+
+// Heap allocations counted process-wide, to show that a steady tick makes none; malloc and
+// free pair up underneath.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<int64_t> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace platform;
+using Kelmont::AI::Target;
+using Kelmont::Configuration::DataKeeper;
+using Kelmont::Configuration::Data::AttractionDependencies;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUnits = 1000;
+constexpr float kHalfField = 50.f;
+constexpr LayerMask kBlockers = (1u << 6) | (1u << 7);  // obstacle, obstacleButShootable
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+/// Wall time of a benchmark's loop, reported per item (a unit, a lookup, a pose).
+class PerItem {
+ public:
+  PerItem() : start_(Clock::now()) {}
+  double Per(benchmark::State& state, double itemsPerIteration, double scale) const {
+    double items = static_cast<double>(state.iterations()) * itemsPerIteration;
+    return items > 0 ? std::chrono::duration<double>(Clock::now() - start_).count() * scale / items : 0;
+  }
+
+ private:
+  Clock::time_point start_;
+};
+
+/// One unit's search table, as a tracker builds it once: (layer, modifier, radius).
+struct Attraction {
+  int layer;
+  float modifier;
+  float radius;
+};
+
+struct Unit {
+  Entity* entity;
+  Target* target;
+  NavigationAgent* agent;
+  std::vector<Attraction> table;
+  Target* nearest = nullptr;
+};
+
+class Field {
+ public:
+  Field() {
+    Kelmont::ResetGameStatics();
+    Log::SetLevel(LogLevel::Off);
+    dataDir_ = std::filesystem::temp_directory_path() / "kelmont-bench-field";
+    app::Options options;
+    options.contentDir = KELMONT_CONTENT_DIR;
+    options.dataDir = dataDir_;
+    if (!app::ConfigureWorld(world, options)) return;
+    world.Prefs().SetInt("levelNumber", 999);  // no such level: the manager keeps a registry only
+    Scene& scene = world.CreateScene("Field");
+    (void)scene;
+
+    // The crowd is timed from hooks on either side of the navigation's own.
+    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdStart_ = Clock::now(); });
+    navigation = &world.Service<NavigationMesh>();
+    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdTime_ += Clock::now() - crowdStart_; });
+    NavigationSettings settings = navigation->Settings();
+    settings.maxAgents = std::max(settings.maxAgents, 2048);
+    settings.cellSize = 0.3f;
+    navigation->SetSettings(settings);
+    physics = &world.Service<PhysicsWorld>();
+
+    // A camera high over the field that sees all of it, so every bar is drawn.
+    Entity* eye = world.CreateEntity("Camera");
+    eye->SetPosition({0, 90, -60});
+    eye->LookAt({0, 0, 0});
+    eye->AddComponent<Camera>();
+    world.CreateEntity("DataKeeper")->AddComponent<DataKeeper>();
+    world.CreateEntity("LevelManager")->AddComponent<Kelmont::LevelManager>();
+    world.CreateEntity("ResourcesManager")->AddComponent<Kelmont::ResourcesManager>();
+
+    Entity* ground = world.CreateEntity("Ground");
+    auto* box = ground->AddComponent<BoxCollider>();
+    box->SetCenter({0, -0.5f, 0});
+    box->SetSize({2 * kHalfField, 1, 2 * kHalfField});
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> xz(-kHalfField + 2, kHalfField - 2), size(1.f, 3.f), angle(0.f, 90.f);
+    for (int i = 0; i < 40; ++i) {
+      Entity* e = world.CreateEntity("Obstacle");
+      e->SetLayer(i % 4 == 0 ? 7 : 6);
+      e->SetPosition({xz(rng), 0, xz(rng)});
+      e->SetRotation(Quaternion::Euler(0, angle(rng), 0));
+      auto* c = e->AddComponent<BoxCollider>();
+      c->SetCenter({0, 1, 0});
+      c->SetSize({size(rng), 2, size(rng)});
+    }
+    if (Entity* shelter = Kelmont::ResourcesManager::Get<Entity>("Shelter")) {
+      shelter->SetPosition({0, 0, 0});
+      shelter->SetActive(true);
+    }
+
+    // Zombies half the field, allies the other half, mixed over the whole ground.
+    const char* kinds[] = {"Zombie", "Zombie", "Zombie", "ZombieFast", "ZombieFast", "ZombieBoss",
+                           "Soldier", "Soldier", "Bomber", "Medic", "Mechanic"};
+    for (int i = 0; i < kUnits; ++i) {
+      Target* t = Kelmont::ResourcesManager::Get<Target>(kinds[i % std::size(kinds)]);
+      if (!t) return;
+      Entity& e = t->GetEntity();
+      auto* agent = e.GetComponent<NavigationAgent>();
+      if (!agent) agent = e.AddComponent<NavigationAgent>();
+      agent->SetRadius(0.4f);
+      e.SetPosition({xz(rng), 0, xz(rng)});
+      e.SetActive(true);
+      if (Entity* bar = e.FindChild("HealthBar")) bar->SetActive(true);
+      units.push_back({&e, t, agent, TableFor(e.Layer())});
+    }
+    for (int i = 0; i < 5; ++i) world.StepFrame(0.02);  // mesh build, starts
+    for (auto& u : units) u.agent->SetDestination(Near(u.entity->Position(), rng, 10.f, 40.f));
+    for (int i = 0; i < 50; ++i) world.StepFrame(0.02);  // everyone under way
+    ready = units.size() == kUnits && navigation->HasMesh();
+  }
+  ~Field() {
+    Kelmont::ResetGameStatics();
+    std::filesystem::remove_all(dataDir_);
+  }
+
+  static std::vector<Attraction> TableFor(int layer) {
+    std::vector<Attraction> table;
+    const AttractionDependencies* deps = DataKeeper::AttractionDependencies();
+    if (!deps) return table;
+    for (const auto& a : deps->Attractions()) {
+      if (a.TargetLayer() != layer) continue;
+      for (const auto& d : a.Dependencies())
+        table.push_back({d.TargetLayer(), d.Parameters()->AttractionModifier(), d.Parameters()->MaxDetectionRange()});
+      break;
+    }
+    return table;
+  }
+
+  static Vector3 Near(Vector3 p, std::mt19937& rng, float minDistance, float maxDistance) {
+    std::uniform_real_distribution<float> a(0.f, 6.2831853f), r(minDistance, maxDistance);
+    float angle = a(rng), d = r(rng);
+    Vector3 q = p + Vector3{std::cos(angle) * d, 0, std::sin(angle) * d};
+    q.x = std::clamp(q.x, -kHalfField + 1, kHalfField - 1);
+    q.z = std::clamp(q.z, -kHalfField + 1, kHalfField - 1);
+    return q;
+  }
+
+  /// What a target tracker does for one unit on a scanning tick, and the interaction's
+  /// reachability cast toward the pick.
+  void ScanUnit(Unit& u) {
+    static std::array<Collider*, 10> contacts;
+    Vector3 position = u.entity->Position();
+    Target* nearest = nullptr;
+    float best = INFINITY;
+    for (const Attraction& a : u.table) {
+      int count = physics->OverlapSphere(position, a.radius, contacts, LayerTable::Bit(a.layer));
+      for (int i = 0; i < count; ++i) {
+        Collider* c = contacts[i];
+        if (!c || &c->GetEntity() == u.entity) continue;
+        Target* candidate = c->GetEntity().GetComponent<Target>();
+        if (!candidate || !candidate->IsActiveAndEnabled()) continue;
+        float w = (candidate->ClosestPoint(position) - position).Magnitude() / a.modifier;
+        if (nearest && !(w < best)) continue;
+        nearest = candidate;
+        best = w;
+      }
+    }
+    u.nearest = nearest;
+    if (nearest) {
+      RaycastHit hit;
+      Vector3 origin = position + Vector3::Up();
+      physics->Linecast(origin, nearest->ClosestPoint(origin), kBlockers, QueryTriggers::Ignore, hit);
+      ++picks;
+    }
+  }
+
+  void ScanAll() {
+    for (auto& u : units) ScanUnit(u);
+  }
+
+  /// The movers' refresh after a scan: walk toward the pick, or on to somewhere near.
+  void Retarget(std::mt19937& rng) {
+    for (auto& u : units) {
+      Vector3 to = u.nearest ? u.nearest->GetEntity().Position() : Near(u.entity->Position(), rng, 5.f, 20.f);
+      u.agent->SetDestination(Near(to, rng, 0.5f, 2.f));
+    }
+  }
+
+  World world;
+  PhysicsWorld* physics = nullptr;
+  NavigationMesh* navigation = nullptr;
+  std::vector<Unit> units;
+  int64_t picks = 0;
+  bool ready = false;
+  Clock::time_point crowdStart_;
+  Clock::duration crowdTime_{};
+
+ private:
+  std::filesystem::path dataDir_;
+};
+
+Field& TheField() {
+  static Field* field = new Field();  // kept to the end of the process; worlds tear down slowly
+  return *field;
+}
+
+bool Ready(benchmark::State& state, Field& f) {
+  if (!f.ready) state.SkipWithError("the field could not be built from content");
+  return f.ready;
+}
+
+void BM_Scan(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  f.picks = 0;
+  PerItem timer;
+  for (auto _ : state) f.ScanAll();
+  state.counters["us_per_unit"] = timer.Per(state, kUnits, 1e6);
+  state.counters["picked"] = static_cast<double>(f.picks) / static_cast<double>(state.iterations()) / kUnits;
+}
+
+void BM_Crowd(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  std::mt19937 rng(3);
+  int step = 0;
+  Clock::duration stepping{};
+  for (auto _ : state) {
+    auto start = Clock::now();
+    f.navigation->Step(0.02f);
+    stepping += Clock::now() - start;
+    if (++step % 100 == 0)  // keep everyone walking; not timed
+      for (auto& u : f.units) u.agent->SetDestination(Field::Near(u.entity->Position(), rng, 10.f, 40.f));
+  }
+  double steps = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["ms_per_step"] = Ms(stepping) / steps;
+  state.counters["us_per_unit"] = Ms(stepping) * 1e3 / steps / kUnits;
+}
+
+/// 1,000 pooled instances of one template, all but the last in use.
+void BM_Pool(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  static std::vector<Target*> pool;
+  if (pool.empty()) {
+    for (int i = 0; i < kUnits; ++i) {
+      Target* t = Kelmont::ResourcesManager::Get<Target>("ZombieBoss");
+      if (!t) break;
+      // Below the field and apart, so they neither meet the units nor each other.
+      t->GetEntity().SetPosition({static_cast<float>(i % 32) * 4.f - 64.f, -50, static_cast<float>(i / 32) * 4.f - 64.f});
+      t->GetEntity().SetActive(true);
+      pool.push_back(t);
+    }
+    if (!pool.empty()) pool.back()->GetEntity().SetActive(false);
+  }
+  Target* got = nullptr;
+  PerItem timer;
+  for (auto _ : state) {
+    got = Kelmont::ResourcesManager::Get<Target>("ZombieBoss");
+    benchmark::DoNotOptimize(got);
+  }
+  if (got != pool.back()) state.SkipWithError("the pool did not hand out its one ready instance");
+  state.counters["us_per_unit"] = timer.Per(state, 1, 1e6);
+}
+
+/// A Get when every pooled instance is busy: a new one from the template.
+void BM_PoolMiss(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  int64_t allocations = 0;
+  Clock::duration making{};
+  int i = 0;
+  for (auto _ : state) {
+    int64_t before = g_allocations.load(std::memory_order_relaxed);
+    auto start = Clock::now();
+    Target* t = Kelmont::ResourcesManager::Get<Target>("Medic");
+    making += Clock::now() - start;
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    if (!t) {
+      state.SkipWithError("no instance");
+      return;
+    }
+    t->GetEntity().SetPosition({static_cast<float>(i % 32) * 4.f - 64.f, -80, static_cast<float>(i / 32) * 4.f - 64.f});
+    ++i;
+    t->GetEntity().SetActive(true);  // busy, so the next Get misses again
+  }
+  double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["us_per_unit"] = Ms(making) * 1e3 / n;
+  state.counters["allocs_per_miss"] = static_cast<double>(allocations) / n;
+}
+
+void BM_Bars(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  UiSystem& ui = f.world.Service<UiSystem>();
+  std::vector<UiDrawItem> items;
+  items.reserve(8 * kUnits);
+  PerItem timer;
+  for (auto _ : state) {
+    items.clear();
+    ui.BuildDrawList(items);
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.counters["items"] = static_cast<double>(items.size());
+  state.counters["us_per_unit"] = timer.Per(state, kUnits, 1e6);
+}
+
+void BM_Lookup(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  size_t i = 0;
+  int64_t found = 0;
+  PerItem timer;
+  for (auto _ : state) {
+    Entity& e = *f.units[i++ % kUnits].entity;
+    switch (state.range(0)) {
+      case 0: found += e.GetComponent<Target>() != nullptr; break;
+      case 1: found += e.GetComponent<Collider>() != nullptr; break;
+      default: found += e.GetComponent<Kelmont::IReusable>() != nullptr; break;
+    }
+  }
+  if (found != static_cast<int64_t>(state.iterations())) state.SkipWithError("a lookup missed");
+  state.SetLabel(state.range(0) == 0 ? "Target" : state.range(0) == 1 ? "Collider (base)" : "IReusable (interface)");
+  state.counters["ns_per_lookup"] = timer.Per(state, 1, 1e9);
+}
+
+void BM_Pose(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  std::vector<Entity*> deep;  // unit > health bar > fill, under the pool's own entity
+  for (auto& u : f.units)
+    if (Entity* bar = u.entity->FindChild("HealthBar"); bar && bar->ChildCount()) deep.push_back(bar->Child(0));
+  if (deep.empty()) {
+    state.SkipWithError("no nested entities");
+    return;
+  }
+  size_t i = 0;
+  Vector3 sum;
+  PerItem timer;
+  for (auto _ : state) {
+    Entity& e = *deep[i++ % deep.size()];
+    sum = sum + e.Position() + e.Rotation() * Vector3::Forward() + e.TransformPoint({1, 1, 1});
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["ns_per_pose"] = timer.Per(state, 1, 1e9);
+}
+
+void BM_Registry(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  size_t i = 0;
+  PerItem timer;
+  for (auto _ : state) {
+    Entity& e = *f.units[(i++ * 7) % kUnits].entity;  // from all over the registries
+    e.SetActive(false);
+    e.SetActive(true);
+  }
+  state.counters["us_per_unit"] = timer.Per(state, 1, 1e6);
+  f.world.StepFrame(0.02);  // compact and settle
+}
+
+/// Every unit moved a little, then the collision world brought up to date.
+void BM_Sync(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  Clock::duration syncing{};
+  float sign = 1;
+  for (auto _ : state) {
+    for (auto& u : f.units) u.entity->SetPosition(u.entity->Position() + Vector3{0.01f * sign, 0, 0});
+    sign = -sign;
+    auto start = Clock::now();
+    f.physics->SyncTransforms();
+    syncing += Clock::now() - start;
+  }
+  state.counters["us_per_sync"] = Ms(syncing) * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+
+void BM_Tick(benchmark::State& state) {
+  Field& f = TheField();
+  if (!Ready(state, f)) return;
+  std::mt19937 rng(5);
+  std::vector<double> ticks;
+  ticks.reserve(4096);
+  int64_t allocations = 0, steadyTicks = 0;
+  double afterScan = 0;
+  f.crowdTime_ = {};
+  int n = 0;
+  for (auto _ : state) {
+    int64_t before = g_allocations.load(std::memory_order_relaxed);
+    auto start = Clock::now();
+    f.world.StepFrame(0.02);  // exactly one fixed tick
+    if (++n % 10 == 0) {
+      f.ScanAll();
+      f.Retarget(rng);
+    }
+    ticks.push_back(Ms(Clock::now() - start));
+    if (n % 10 == 1) afterScan += ticks.back();
+    // Steady ticks: neither the scan's tick nor the one after it, which re-plan paths.
+    if (n % 10 != 0 && n % 10 != 1) {
+      allocations += g_allocations.load(std::memory_order_relaxed) - before;
+      ++steadyTicks;
+    }
+  }
+  std::vector<double> sorted = ticks;
+  std::sort(sorted.begin(), sorted.end());
+  double mean = 0;
+  for (double t : ticks) mean += t;
+  mean /= static_cast<double>(std::max<size_t>(ticks.size(), 1));
+  double crowdMean = Ms(f.crowdTime_) / static_cast<double>(std::max<size_t>(ticks.size(), 1));
+  state.counters["mean_ms"] = mean;
+  state.counters["p99_ms"] = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  state.counters["worst_ms"] = sorted.empty() ? 0 : sorted.back();
+  state.counters["crowd_ms"] = crowdMean;
+  state.counters["crowd_ratio"] = crowdMean > 0 ? mean / crowdMean : 0;
+  state.counters["after_scan_ms"] = afterScan / std::max(1.0, static_cast<double>(n / 10));
+  state.counters["allocs_per_steady_tick"] =
+      steadyTicks ? static_cast<double>(allocations) / static_cast<double>(steadyTicks) : 0;
+}
+
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crowd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pool)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoolMiss)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lookup)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Pose);
+BENCHMARK(BM_Registry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tick)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
