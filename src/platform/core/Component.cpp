@@ -4,7 +4,24 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 namespace platform {
+
+uint32_t ComponentTypes::ClassIndexOf(const std::type_info& type) {
+  static std::unordered_map<std::type_index, uint32_t> indices;
+  auto [it, added] = indices.try_emplace(std::type_index(type), static_cast<uint32_t>(indices.size()));
+  if (added) offsets_.emplace_back();
+  return it->second;
+}
+
+int32_t ComponentTypes::Learn(uint32_t classIndex, uint32_t typeId, int32_t offset) {
+  auto& row = offsets_[classIndex];
+  if (row.size() <= typeId) row.resize(typeId + 1, kUnknown);
+  row[typeId] = offset;
+  return offset;
+}
 
 Component::~Component() = default;
 

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/ComponentTypes.h"
 #include "platform/core/Object.h"
 #include "platform/routines/Routine.h"
 
@@ -36,6 +37,10 @@ class Component : public Object {
   bool IsActiveAndEnabled() const { return active_; }
   /// Destroys this component at the end of the current loop phase.
   void Destroy();
+
+  /// This component as a T (its class, a base or an interface), none when it is not one.
+  template <class T> T* As();
+  template <class T> const T* As() const { return const_cast<Component*>(this)->As<T>(); }
 
   template <class T> T* GetComponent() const;
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -88,8 +93,11 @@ class Component : public Object {
     std::function<void()> step;
   };
 
+  static constexpr uint32_t kUnattached = UINT32_MAX;
+
   Entity* entity_ = nullptr;
   const std::string* typeName_ = nullptr;
+  uint32_t classIndex_ = kUnattached;  // set when attached to an entity
   uint8_t tickMask_ = 0;
   bool enabled_ = true;
   bool created_ = false;
@@ -101,6 +109,24 @@ class Component : public Object {
   std::vector<RoutineHandle> routines_;
   std::vector<NamedStep> steps_;
 };
+
+template <class T>
+T* Component::As() {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return this;
+  } else {
+    if (classIndex_ == kUnattached) return dynamic_cast<T*>(this);
+    const uint32_t id = ComponentTypes::IdOf<T>();
+    int32_t offset = ComponentTypes::Known(classIndex_, id);
+    if (offset == ComponentTypes::kUnknown) {
+      T* t = dynamic_cast<T*>(this);
+      offset = ComponentTypes::Learn(
+          classIndex_, id,
+          t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this)) : ComponentTypes::kNotOne);
+    }
+    return offset == ComponentTypes::kNotOne ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
+  }
+}
 
 /// Which tick steps T overrides, found at compile time so only those are dispatched.
 template <class T>

@@ -11,7 +11,22 @@ Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move
 Entity::~Entity() {
   // Children and components go with their owner; their handles end in their destructors.
   children_.clear();
+  componentClasses_.clear();
   components_.clear();
+}
+
+void Entity::ForgetComponent(const Component& c) {
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (components_[i].get() == &c) componentClasses_[i] = kGoneComponent;
+}
+
+void Entity::EraseComponent(const Component& c) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (components_[i].get() != &c) continue;
+    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(i));
+    componentClasses_.erase(componentClasses_.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
 }
 
 Entity* Entity::FindChild(std::string_view name) const {
@@ -98,12 +113,13 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
     scene_ = scene;
     scene->roots_.push_back(std::move(self));
   }
+  MarkPoseStale();
   if (keepWorldPose) {
     Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
     auto safeDiv = [](float a, float b) { return b != 0.f ? a / b : 0.f; };
     localScale_ = {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y), safeDiv(scale.z, parentScale.z)};
     localPosition_ = parent ? parent->InverseTransformPoint(pos) : pos;
-    localRotation_ = parent ? parent->Rotation().Inverse() * rot : rot;
+    localRotation_ = parent ? parent->Rotation().Conjugate() * rot : rot;
   }
   bool ownerActive = parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->loaded_);
   bool shouldBeActive = activeSelf_ && ownerActive;
@@ -147,10 +163,24 @@ void Entity::SetLocalPosition(Vector3 p) { localPosition_ = p; NotifyTransformCh
 void Entity::SetLocalRotation(Quaternion r) { localRotation_ = r.Normalized(); NotifyTransformChanged(); }
 void Entity::SetLocalScale(Vector3 s) { localScale_ = s; NotifyTransformChanged(); }
 
-Vector3 Entity::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-Quaternion Entity::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
-Vector3 Entity::LossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
+void Entity::RefreshPose() const {
+  if (parent_) {
+    const WorldPose& p = parent_->Pose();
+    pose_.position = p.position + p.rotation * Vector3::Scale(p.scale, localPosition_);
+    pose_.rotation = p.rotation * localRotation_;
+    pose_.scale = Vector3::Scale(p.scale, localScale_);
+  } else {
+    pose_ = {localPosition_, localRotation_, localScale_};
+  }
+  poseStale_ = false;
+}
+
+// A stale entity has only stale descendants (reading a child's pose refreshes its parents
+// first), so the walk can stop there.
+void Entity::MarkPoseStale() {
+  if (poseStale_) return;
+  poseStale_ = true;
+  for (auto& child : children_) child->MarkPoseStale();
 }
 
 void Entity::SetPosition(Vector3 p) {
@@ -159,22 +189,18 @@ void Entity::SetPosition(Vector3 p) {
 }
 
 void Entity::SetRotation(Quaternion r) {
-  localRotation_ = (parent_ ? parent_->Rotation().Inverse() * r : r).Normalized();
+  localRotation_ = (parent_ ? parent_->Rotation().Conjugate() * r : r).Normalized();
   NotifyTransformChanged();
 }
 
 void Entity::SetPositionAndRotation(Vector3 p, Quaternion r) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  localRotation_ = (parent_ ? parent_->Rotation().Inverse() * r : r).Normalized();
+  localRotation_ = (parent_ ? parent_->Rotation().Conjugate() * r : r).Normalized();
   NotifyTransformChanged();
 }
 
-Vector3 Entity::TransformPoint(Vector3 local) const {
-  return Position() + Rotation() * Vector3::Scale(LossyScale(), local);
-}
-
 Vector3 Entity::InverseTransformPoint(Vector3 world) const {
-  Vector3 v = Rotation().Inverse() * (world - Position());
+  Vector3 v = Rotation().Conjugate() * (world - Position());
   Vector3 s = LossyScale();
   auto safeDiv = [](float a, float b) { return b != 0.f ? a / b : 0.f; };
   return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
@@ -187,6 +213,7 @@ void Entity::LookAt(Vector3 worldPoint, Vector3 up) {
 }
 
 void Entity::NotifyTransformChanged() {
+  poseStale_ = true;
   for (auto& c : components_)
     if (c->listensToTransform_ && !c->destroyed_) c->OnTransformChanged();
   for (auto& child : children_) child->NotifyTransformChanged();
@@ -195,8 +222,10 @@ void Entity::NotifyTransformChanged() {
 Component* Entity::Attach(std::unique_ptr<Component> component, uint8_t tickMask) {
   Component* c = component.get();
   c->entity_ = this;
+  c->classIndex_ = ComponentTypes::ClassIndexOf(typeid(*c));
   c->tickMask_ = tickMask;
   components_.push_back(std::move(component));
+  componentClasses_.push_back(c->classIndex_);
   if (activeInHierarchy_) {
     c->created_ = true;
     c->OnCreate();

@@ -51,19 +51,24 @@ class Entity : public Object {
   void SetLocalPosition(Vector3 p);
   void SetLocalRotation(Quaternion r);
   void SetLocalScale(Vector3 s);
-  Vector3 Position() const;
-  Quaternion Rotation() const;
-  Vector3 LossyScale() const;
+  // The world pose is kept from the last read and recomputed only after this entity or a
+  // parent moved (the transform-change walk marks it), so reads in a loop cost a load.
+  Vector3 Position() const { return Pose().position; }
+  Quaternion Rotation() const { return Pose().rotation; }
+  Vector3 LossyScale() const { return Pose().scale; }
   void SetPosition(Vector3 p);
   void SetRotation(Quaternion r);
   void SetPositionAndRotation(Vector3 p, Quaternion r);
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
   Vector3 Right() const { return Rotation() * Vector3::Right(); }
   Vector3 Up() const { return Rotation() * Vector3::Up(); }
-  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 TransformPoint(Vector3 local) const {
+    const WorldPose& p = Pose();
+    return p.position + p.rotation * Vector3::Scale(p.scale, local);
+  }
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
-  Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Inverse() * world; }
+  Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Conjugate() * world; }
   void LookAt(Vector3 worldPoint, Vector3 up = Vector3::Up());
 
   // Components.
@@ -79,14 +84,16 @@ class Entity : public Object {
   size_t ComponentCount() const { return components_.size(); }
   Component* ComponentAt(size_t i) const { return components_[i].get(); }
 
+  // Lookups read the class indices kept beside the components, so a miss touches no
+  // component's memory.
   template <class T> T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    for (size_t i = 0; i < componentClasses_.size(); ++i)
+      if (T* t = ComponentAs<T>(i)) return t;
     return nullptr;
   }
   template <class T> void GetComponents(std::vector<T*>& out) const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+    for (size_t i = 0; i < componentClasses_.size(); ++i)
+      if (T* t = ComponentAs<T>(i)) out.push_back(t);
   }
   /// Depth first over this entity and its children; inactive children only when asked.
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
@@ -113,6 +120,34 @@ class Entity : public Object {
   friend class Component;
   Entity(World& world, std::string name);
 
+  struct WorldPose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale = Vector3::One();
+  };
+  const WorldPose& Pose() const {
+    if (poseStale_) RefreshPose();
+    return pose_;
+  }
+  void RefreshPose() const;
+  /// Component i as a T; none when it is not one or is being destroyed.
+  template <class T> T* ComponentAs(size_t i) const {
+    const uint32_t cls = componentClasses_[i];
+    if constexpr (std::is_base_of_v<T, Component>) {
+      return cls == kGoneComponent ? nullptr : components_[i].get();
+    } else {
+      if (cls == kGoneComponent) return nullptr;
+      int32_t offset = ComponentTypes::Known(cls, ComponentTypes::IdOf<T>());
+      if (offset == ComponentTypes::kUnknown) return components_[i]->template As<T>();
+      if (offset == ComponentTypes::kNotOne) return nullptr;
+      return reinterpret_cast<T*>(reinterpret_cast<char*>(components_[i].get()) + offset);
+    }
+  }
+  /// From the moment a component starts being destroyed, lookups pass over it.
+  void ForgetComponent(const Component& c);
+  void EraseComponent(const Component& c);
+  static constexpr uint32_t kGoneComponent = UINT32_MAX;
+  void MarkPoseStale();
   void NotifyTransformChanged();
   void CollectBecomingActive(std::vector<Entity*>& out);
   void CollectBecomingInactive(std::vector<Entity*>& out);
@@ -129,8 +164,11 @@ class Entity : public Object {
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::One();
+  mutable WorldPose pose_;
+  mutable bool poseStale_ = true;
   std::vector<std::unique_ptr<Entity>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<uint32_t> componentClasses_;  // beside components_: class index, or kGoneComponent
 };
 
 template <class T> T* Component::GetComponent() const { return entity_->GetComponent<T>(); }

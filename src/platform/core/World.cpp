@@ -339,9 +339,9 @@ void World::FlushDestroyed() {
       if (c->active_) DeactivateComponent(*c);
       c->StopAllRoutines();
       c->destroyed_ = true;
+      c->entity_->ForgetComponent(*c);
       if (c->created_) c->OnDestroy();
-      auto& list = c->entity_->components_;
-      std::erase_if(list, [&](auto& p) { return p.get() == c; });
+      c->entity_->EraseComponent(*c);
     }
     auto entities = std::move(destroyEntities_);
     destroyEntities_.clear();
@@ -372,10 +372,12 @@ void World::DestroyEntityNow(Entity& e) {
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Entity* x = *it;
     x->destroyed_ = true;
-    for (auto& c : x->components_) {
+    for (size_t i = 0; i < x->components_.size(); ++i) {
+      Component* c = x->components_[i].get();
       if (c->destroyed_) continue;
       c->StopAllRoutines();
       c->destroyed_ = true;
+      x->componentClasses_[i] = Entity::kGoneComponent;
       if (c->created_) c->OnDestroy();  // never-created parts of a failed build have nothing to undo
     }
   }

@@ -67,14 +67,6 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
   return Slerp(from, to, std::min(1.f, maxDegrees / angle));
 }
 
-Quaternion Quaternion::Inverse() const { return FromGlm(glm::inverse(ToGlm(*this))); }
-
-Quaternion Quaternion::Normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
-  if (m < 1e-12f) return Identity();
-  return {x / m, y / m, z / m, w / m};
-}
-
 Vector3 Quaternion::EulerAngles() const {
   // Inverse of Euler(): rotation order z, x, y. Angles in [0, 360).
   glm::mat3 m = glm::mat3_cast(ToGlm(*this));
@@ -92,13 +84,6 @@ Vector3 Quaternion::EulerAngles() const {
   }
   auto wrap = [](float deg) { deg = std::fmod(deg, 360.f); return deg < 0.f ? deg + 360.f : deg; };
   return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), wrap(ez * kRad2Deg)};
-}
-
-Quaternion Quaternion::operator*(Quaternion o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
-
-Vector3 Quaternion::operator*(Vector3 v) const {
-  glm::vec3 r = ToGlm(*this) * glm::vec3(v.x, v.y, v.z);
-  return {r.x, r.y, r.z};
 }
 
 }  // namespace platform

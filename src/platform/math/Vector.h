@@ -81,11 +81,11 @@ struct Vector3 {
   bool operator!=(Vector3 o) const { return !(*this == o); }
   bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
   static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-  static Vector3 Cross(Vector3 a, Vector3 b) {
+  static constexpr Vector3 Cross(Vector3 a, Vector3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   }
   static float Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
-  static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+  static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   static Vector3 Lerp(Vector3 a, Vector3 b, float t) { t = Clamp01(t); return a + (b - a) * t; }
   static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
   static Vector3 Min(Vector3 a, Vector3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
@@ -113,11 +113,30 @@ struct Quaternion {
   static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
   static float Angle(Quaternion a, Quaternion b);
   static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-  Quaternion Inverse() const;
-  Quaternion Normalized() const;
+  /// The opposite rotation of any quaternion (the conjugate over the squared length).
+  Quaternion Inverse() const {
+    float d = Dot(*this, *this);
+    return {-x / d, -y / d, -z / d, w / d};
+  }
+  /// The opposite rotation of a unit quaternion, which every entity rotation is.
+  constexpr Quaternion Conjugate() const { return {-x, -y, -z, w}; }
+  Quaternion Normalized() const {
+    float m = std::sqrt(x * x + y * y + z * z + w * w);
+    if (m < 1e-12f) return Identity();
+    return {x / m, y / m, z / m, w / m};
+  }
   Vector3 EulerAngles() const;
-  Quaternion operator*(Quaternion o) const;
-  Vector3 operator*(Vector3 v) const;
+  constexpr Quaternion operator*(Quaternion o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+            w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  /// Rotates `v`: v + 2 (w (q x v) + q x (q x v)) with q the vector part.
+  constexpr Vector3 operator*(Vector3 v) const {
+    Vector3 q{x, y, z};
+    Vector3 uv = Vector3::Cross(q, v);
+    Vector3 uuv = Vector3::Cross(q, uv);
+    return v + (uv * w + uuv) * 2.f;
+  }
   bool operator==(Quaternion o) const { return Dot(*this, o) > 1.0f - 1e-6f || Dot(*this, o) < -1.0f + 1e-6f; }
   bool operator!=(Quaternion o) const { return !(*this == o); }
 };

@@ -35,7 +35,7 @@ float Camera::TanHalfFov() const {
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   const Entity& e = GetEntity();
-  Vector3 v = e.Rotation().Inverse() * (world - e.Position());
+  Vector3 v = e.Rotation().Conjugate() * (world - e.Position());
   float depth = v.z;
   constexpr float kMinDepth = 1e-6f;
   float z = std::fabs(depth) < kMinDepth ? kMinDepth : depth;

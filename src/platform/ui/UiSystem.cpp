@@ -31,8 +31,8 @@ bool CatchesPointer(Entity& e) {
   for (size_t i = 0; i < e.ComponentCount(); ++i) {
     Component* c = e.ComponentAt(i);
     if (!c->IsActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(c); g && g->RaycastTarget()) return true;
-    if (dynamic_cast<Button*>(c)) return true;
+    if (auto* g = c->As<Graphic>(); g && g->RaycastTarget()) return true;
+    if (c->As<Button>()) return true;
   }
   return false;
 }
@@ -50,31 +50,40 @@ Entity* HitInTree(Entity& e, Vector2 screen, const Camera* camera) {
 void DrawTree(Entity& e, const Camera* camera, bool overlay, std::vector<UiDrawItem>& out) {
   if (!e.ActiveInHierarchy()) return;
   if (auto* rect = e.GetComponent<UiRect>()) {
+    // The rectangle's place on screen, worked out once for all its graphics.
+    bool placed = false, visible = true;
+    Vector2 screen[4];
+    float depth = 0;
     for (size_t i = 0; i < e.ComponentCount(); ++i) {
-      auto* g = dynamic_cast<Graphic*>(e.ComponentAt(i));
+      auto* g = e.ComponentAt(i)->As<Graphic>();
       if (!g || !g->IsActiveAndEnabled()) continue;
+      if (!placed) {
+        placed = true;
+        Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        for (int k = 0; k < 4; ++k) {
+          if (overlay) {
+            screen[k] = {corners[k].x, corners[k].y};
+          } else {
+            Vector3 p = camera->WorldToScreenPoint(corners[k]);
+            visible = visible && p.z > 0;
+            screen[k] = {p.x, p.y};
+            depth = k == 0 ? p.z : std::max(depth, p.z);
+          }
+        }
+      }
+      if (!visible) break;
       UiDrawItem item;
       item.entity = &e;
       item.graphic = g;
       item.color = g->GetColor();
-      if (auto* t = dynamic_cast<Text*>(g)) {
+      if (auto* t = g->As<Text>()) {
         item.text = &t->GetText();
         item.fontSize = t->FontSize();
       }
-      Vector3 corners[4];
-      rect->GetWorldCorners(corners);
-      bool visible = true;
-      for (int k = 0; k < 4; ++k) {
-        if (overlay) {
-          item.corners[k] = {corners[k].x, corners[k].y};
-        } else {
-          Vector3 s = camera->WorldToScreenPoint(corners[k]);
-          visible = visible && s.z > 0;
-          item.corners[k] = {s.x, s.y};
-          item.depth = k == 0 ? s.z : std::max(item.depth, s.z);
-        }
-      }
-      if (visible) out.push_back(item);
+      std::copy(std::begin(screen), std::end(screen), item.corners);
+      item.depth = depth;
+      out.push_back(item);
     }
   }
   for (size_t i = 0; i < e.ChildCount(); ++i) DrawTree(*e.Child(i), camera, overlay, out);
