@@ -1,5 +1,8 @@
 #include "game/projectiles/ResourcesManager.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "game/configuration/ContentFiles.h"
 #include "game/extensions/StringExtensions.h"
 #include "platform/content/ComponentRegistry.h"
@@ -75,6 +78,43 @@ Entity* ResourcesManager::MakeInstance(const EntityTemplate& source, const std::
   Entity* instance = Instantiate(GetWorld(), source, &GetEntity());
   if (!instance) LogMissing(assetName);
   return instance;
+}
+
+void ResourcesManager::Pool::Queue(uint32_t index) {
+  if (queued[index]) return;
+  queued[index] = 1;
+  readyHeap.push_back(index);
+  std::push_heap(readyHeap.begin(), readyHeap.end(), std::greater<>());
+}
+
+void ResourcesManager::Pool::PopTop() {
+  queued[readyHeap.front()] = 0;
+  std::pop_heap(readyHeap.begin(), readyHeap.end(), std::greater<>());
+  readyHeap.pop_back();
+}
+
+void ResourcesManager::PoolSlot::OnActiveFlagChanged() {
+  if (manager && pool && !GetEntity().ActiveSelf()) pool->Queue(index);
+}
+
+ResourcesManager::Pool& ResourcesManager::PoolFor(const std::string& assetName, uint32_t kind) {
+  auto& pools = reusables[assetName];
+  for (auto& pool : pools)
+    if (pool->kind == kind) return *pool;
+  pools.push_back(std::make_unique<Pool>());
+  pools.back()->kind = kind;
+  return *pools.back();
+}
+
+void ResourcesManager::AddToPool(Pool& pool, Object& instance, Entity& root, bool ready) {
+  auto index = static_cast<uint32_t>(pool.instances.size());
+  pool.instances.emplace_back(&instance);
+  pool.queued.push_back(0);
+  auto* slot = root.AddComponent<PoolSlot>();
+  slot->manager = this;
+  slot->pool = &pool;
+  slot->index = index;
+  if (ready) pool.Queue(index);
 }
 
 void ResourcesManager::ClearReusables() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <memory>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -67,11 +68,36 @@ class ResourcesManager : public platform::Component {
     else return root->GetComponent<T>();
   }
 
+  /// The instances of one template handed out as one kind, in creation order, and the
+  /// indices of those that may be ready, lowest first. An instance joins the heap when it is
+  /// made ready or its own active flag goes off; one found busy or gone when it reaches the top
+  /// is dropped there. So a Get looks at the first ready instance without walking the rest.
+  struct Pool {
+    uint32_t kind;
+    std::vector<platform::Ref<platform::Object>> instances;
+    std::vector<uint32_t> readyHeap;
+    std::vector<uint8_t> queued;  // per instance: in readyHeap
+    void Queue(uint32_t index);
+    void PopTop();
+  };
+  /// On an instance's root: tells its pool when the instance's own flag goes off.
+  class PoolSlot : public platform::Component {
+   public:
+    PoolSlot() { ListenToActiveFlag(); }
+    void OnActiveFlagChanged() override;
+    platform::Ref<ResourcesManager> manager;
+    Pool* pool = nullptr;  // stable: pools are never removed, and held by pointer
+    uint32_t index = 0;
+  };
+
+  Pool& PoolFor(const std::string& assetName, uint32_t kind);
+  void AddToPool(Pool& pool, platform::Object& instance, platform::Entity& root, bool ready);
+
   static platform::Ref<ResourcesManager> staticThis;
 
   // Asset names are compared exactly; nothing is ever removed from either table.
   std::unordered_map<std::string, std::vector<Asset>> assets;
-  std::unordered_map<std::string, std::vector<platform::Ref<platform::Object>>> reusables;
+  std::unordered_map<std::string, std::vector<std::unique_ptr<Pool>>> reusables;
 };
 
 template <class T>
@@ -83,16 +109,18 @@ T* ResourcesManager::FindOrCreate(const std::string& assetName) {
     auto source = Load<T>(assetName);
     return source ? AsKind<T>(MakeInstance(*source, assetName)) : nullptr;
   } else {
-    auto& pool = reusables[assetName];
-    for (auto& entry : pool) {
-      // Destroyed instances stay in the list and are passed over.
-      T* candidate = dynamic_cast<T*>(entry.Get());
+    Pool& pool = PoolFor(assetName, platform::ComponentTypes::IdOf<T>());
+    while (!pool.readyHeap.empty()) {
+      // Every entry was made as a T; destroyed ones read empty and are dropped.
+      auto* candidate = static_cast<T*>(pool.instances[pool.readyHeap.front()].Get());
       if (candidate && static_cast<const IReusable*>(candidate)->ReadyForReuse()) return candidate;
+      pool.PopTop();
     }
     auto source = Load<T>(assetName);
     if (!source) return nullptr;
     T* instance = AsKind<T>(MakeInstance(*source, assetName));
-    if (instance) reusables[assetName].push_back(platform::Ref<platform::Object>(instance));
+    if (instance)
+      AddToPool(pool, *instance, instance->GetEntity(), static_cast<const IReusable*>(instance)->ReadyForReuse());
     return instance;
   }
 }
@@ -108,7 +136,7 @@ std::shared_ptr<const platform::EntityTemplate> ResourcesManager::Load(const std
     if (asset.kind == std::type_index(typeid(T)) && asset.source) return asset.source;
   bool (*declares)(const platform::Component&) = nullptr;
   if constexpr (!std::is_same_v<T, platform::Entity>)
-    declares = [](const platform::Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    declares = [](const platform::Component& c) { return c.As<T>() != nullptr; };
   auto source = LoadSource(assetName, declares);
   if (source) assets[assetName].push_back({std::type_index(typeid(T)), source});
   return source;

@@ -65,6 +65,9 @@ class Component : public Object {
   virtual void OnAnimationEvent(const std::string&) {}
   /// Called when this entity or one of its parents moved, for components that asked for it.
   virtual void OnTransformChanged() {}
+  /// Called when this entity's own active flag changed, whatever its parents' state, for
+  /// components that asked for it.
+  virtual void OnActiveFlagChanged() {}
 
   /// The registered type name, or "Component" for classes made only in code.
   const std::string& TypeName() const;
@@ -82,6 +85,7 @@ class Component : public Object {
  protected:
   Component() = default;
   void ListenToTransformChanges() { listensToTransform_ = true; }
+  void ListenToActiveFlag() { listensToActiveFlag_ = true; }
 
  private:
   friend class Entity;
@@ -105,6 +109,7 @@ class Component : public Object {
   bool active_ = false;
   bool destroyed_ = false;
   bool listensToTransform_ = false;
+  bool listensToActiveFlag_ = false;
   int32_t tickIndex_[kTickKinds] = {-1, -1, -1};
   std::vector<RoutineHandle> routines_;
   std::vector<NamedStep> steps_;

@@ -63,6 +63,8 @@ void Entity::SetActive(bool active) {
         c->StopAllRoutines();
       }
   }
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (components_[i]->listensToActiveFlag_ && !components_[i]->destroyed_) components_[i]->OnActiveFlagChanged();
 }
 
 void Entity::CollectBecomingActive(std::vector<Entity*>& out) {

@@ -96,6 +96,32 @@ TEST_F(Pooling, TheOldestInactiveInstanceIsReusedBeforeANewOneIsMade) {
   EXPECT_EQ(managerEntity->ChildCount(), 3u) << "the pool grew only as far as was in use at once";
 }
 
+TEST_F(Pooling, CreationOrderWinsWhateverOrderInstancesComeBackIn) {
+  std::vector<Entity*> made;
+  for (int i = 0; i < 4; ++i) {
+    made.push_back(Pooled());
+    ASSERT_NE(made.back(), nullptr);
+    made.back()->SetActive(true);
+  }
+  made[3]->SetActive(false);
+  made[2]->SetActive(false);
+  made[1]->SetActive(false);
+  EXPECT_EQ(Pooled(), made[1]);
+  made[1]->SetActive(true);
+  EXPECT_EQ(Pooled(), made[2]);
+  made[2]->Destroy();
+  game.world.FlushDestroyed();
+  EXPECT_EQ(Pooled(), made[3]) << "a destroyed instance is passed over";
+  made[3]->SetActive(true);
+
+  // Switched off while the manager's entity is inactive: no deactivation step runs, the
+  // instance is ready all the same.
+  managerEntity->SetActive(false);
+  made[0]->SetActive(false);
+  EXPECT_EQ(Pooled(), made[0]);
+  EXPECT_EQ(managerEntity->ChildCount(), 3u);
+}
+
 TEST_F(Pooling, AnInstanceInactiveOnlyThroughItsParentIsNotReused) {
   Entity* a = Pooled();
   a->SetActive(true);
