@@ -8,6 +8,10 @@
 #include "platform/math/Vector.h"
 #include "platform/physics/Collider.h"
 
+namespace Kelmont {
+class LevelManager;
+}
+
 namespace Kelmont::AI {
 
 class Target : public platform::Component, public IReusable {
@@ -34,6 +38,11 @@ class Target : public platform::Component, public IReusable {
 
   platform::Ref<platform::Collider> _collider;
   platform::Ref<Health> health;
+
+  // The level manager's registry keeps its own place in the target, so leaving it is O(1).
+  friend class ::Kelmont::LevelManager;
+  int registryIndex = -1;
+  bool registeredAsEnemy = false;
 };
 
 }  // namespace Kelmont::AI

@@ -135,6 +135,12 @@ void LevelManager::Spawn(Wave::Unit& unit) {
     copies = MAX_COPIES_PER_ENTRY;
   }
   for (int i = 0; i < copies; ++i) {
+    if (static_cast<int>(targets.size()) >= MAX_LIVE_UNITS) {
+      // The entry still counts as spawned, so its wave can complete.
+      Log::Error("Level {}: {} units are in play; {} of \"{}\" are not spawned", levelNumber, MAX_LIVE_UNITS,
+                 copies - i, unit.SourceID());
+      return;
+    }
     Target* target = ResourcesManager::Get<Target>(unit.SourceID());
     if (!target) return;
     float x = Random::Range(area.Min().x, area.Max().x);
@@ -145,26 +151,37 @@ void LevelManager::Spawn(Wave::Unit& unit) {
   }
 }
 
+bool LevelManager::IsRegistered(const Target& target) const {
+  return target.registryIndex >= 0 && target.registryIndex < static_cast<int>(targets.size()) &&
+         targets[static_cast<size_t>(target.registryIndex)] == &target;
+}
+
 void LevelManager::Register(Target* target) {
-  if (!target || target->GetEntity().IsBeingDestroyed()) return;
-  for (auto& t : targets)
-    if (t.Get() == target) return;
+  if (!target || target->GetEntity().IsBeingDestroyed() || IsRegistered(*target)) return;
+  target->registryIndex = static_cast<int>(targets.size());
+  target->registeredAsEnemy = Constants::Layers::IsEnemy(target->GetEntity().Layer());
+  if (target->registeredAsEnemy) ++registeredEnemies;
   targets.emplace_back(target);
 }
 
-void LevelManager::Unregister(Target* target) {
-  if (!target || target->GetEntity().IsBeingDestroyed()) return;
-  auto it = std::find_if(targets.begin(), targets.end(), [&](const Ref<Target>& t) { return t.Get() == target; });
-  if (it == targets.end()) return;
-  targets.erase(it);
-  // Without a current wave (a level with no waves) there is nothing to complete.
-  if (currentWave && unitsLeftToSpawn == 0 && !HasAnyEnemy()) CompleteTheWave();
+void LevelManager::RemoveFromRegistry(Target& target) {
+  auto index = static_cast<size_t>(target.registryIndex);
+  if (index + 1 != targets.size()) {
+    targets[index] = targets.back();
+    targets[index]->registryIndex = static_cast<int>(index);
+  }
+  targets.pop_back();
+  target.registryIndex = -1;
+  if (target.registeredAsEnemy) --registeredEnemies;
 }
 
-bool LevelManager::HasAnyEnemy() const {
-  return std::any_of(targets.begin(), targets.end(), [](const Ref<Target>& t) {
-    return t && Constants::Layers::IsEnemy(t->GetEntity().Layer());
-  });
+void LevelManager::Unregister(Target* target) {
+  if (!target || !IsRegistered(*target)) return;
+  RemoveFromRegistry(*target);
+  // A unit torn down with its scene leaves quietly: its going completes no wave.
+  if (target->GetEntity().IsBeingDestroyed()) return;
+  // Without a current wave (a level with no waves) there is nothing to complete.
+  if (currentWave && unitsLeftToSpawn == 0 && !HasAnyEnemy()) CompleteTheWave();
 }
 
 void LevelManager::CompleteTheWave() {

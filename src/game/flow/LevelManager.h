@@ -27,6 +27,8 @@ class LevelManager : public platform::Component {
   static constexpr const char* LEVEL_NUMBER_KEY = "levelNumber";
   /// The most copies one level entry spawns, however many it asks for.
   static constexpr int MAX_COPIES_PER_ENTRY = 500;
+  /// The most registered units a level keeps in play; spawning stops there.
+  static constexpr int MAX_LIVE_UNITS = 2000;
 
   static void RegisterTarget(AI::Target* target);
   static void UnregisterTarget(AI::Target* target);
@@ -35,6 +37,7 @@ class LevelManager : public platform::Component {
   void RetryLevel();
   void RefreshLevelNumber();
 
+  /// The registered targets; their order carries no meaning.
   const std::vector<platform::Ref<AI::Target>>& Targets() const { return targets; }
   int LevelNumber() const { return levelNumber; }
   const LevelData* GetLevelData() const { return levelData.get(); }
@@ -59,7 +62,9 @@ class LevelManager : public platform::Component {
 
   void Register(AI::Target* target);
   void Unregister(AI::Target* target);
-  bool HasAnyEnemy() const;
+  bool IsRegistered(const AI::Target& target) const;
+  void RemoveFromRegistry(AI::Target& target);
+  bool HasAnyEnemy() const { return registeredEnemies > 0; }
   void CompleteTheWave();
   void NextWave();
   void Spawn(Wave::Unit& unit);
@@ -71,6 +76,7 @@ class LevelManager : public platform::Component {
 
   std::vector<platform::Ref<platform::BoxCollider>> spawnSpots;
   std::vector<platform::Ref<AI::Target>> targets;
+  int registeredEnemies = 0;  // of targets, those on an enemy layer when they registered
   platform::Ref<MainScene> mainScene;
   std::unique_ptr<LevelData> levelData;
   int levelNumber = 0;

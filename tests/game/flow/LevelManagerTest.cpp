@@ -213,6 +213,38 @@ TEST_F(LevelManagerTest, AHugeAmountIsCappedWithOneError) {
   EXPECT_EQ(Manager()->SpawnedCount(), LevelManager::MAX_COPIES_PER_ENTRY);
 }
 
+TEST_F(LevelManagerTest, LiveUnitsAreCappedAndACutEntryStillLetsItsWaveComplete) {
+  // Five entries of 500 ask for 2,500; the fifth is cut after the cap, with one error.
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "amount": 500}, {"sourceID": "Enemy", "amount": 500},
+                               {"sourceID": "Enemy", "amount": 500}, {"sourceID": "Enemy", "amount": 500},
+                               {"sourceID": "Enemy", "amount": 500}]}])");
+  LogCapture log;
+  Start(1);
+  world.StepFrame(test::kFrame);
+  EXPECT_EQ(log.Count(LogLevel::Error, "units are in play"), 1u);
+  auto enemies = Units(kZombie);
+  EXPECT_EQ(static_cast<int>(enemies.size()), LevelManager::MAX_LIVE_UNITS);
+  EXPECT_EQ(static_cast<int>(Manager()->Targets().size()), LevelManager::MAX_LIVE_UNITS);
+  for (Target* t : enemies) Kill(t);
+  EXPECT_EQ(Manager()->CompletedWaveCount(), 1);
+  EXPECT_TRUE(Manager()->Targets().empty());
+}
+
+TEST_F(LevelManagerTest, AUnitTornDownLeavesTheRegistryWithoutCompletingItsWave) {
+  WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "amount": 3}]}])");
+  Start(1);
+  world.StepFrame(test::kFrame);
+  auto enemies = Units(kZombie);
+  ASSERT_EQ(enemies.size(), 3u);
+  enemies[0]->GetEntity().Destroy();
+  enemies[1]->GetEntity().Destroy();
+  world.FlushDestroyed();
+  EXPECT_EQ(Manager()->Targets().size(), 1u) << "the destroyed two are gone from the registry";
+  EXPECT_EQ(Manager()->CompletedWaveCount(), 0) << "an enemy is still in play";
+  Kill(enemies[2]);
+  EXPECT_EQ(Manager()->CompletedWaveCount(), 1);
+}
+
 TEST_F(LevelManagerTest, ASecondManagerLogsAndRemovesItself) {
   WriteLevel(1, "[]");
   Start(1);
