@@ -33,17 +33,11 @@ float Camera::TanHalfFov() const {
   return std::tan(fov * 0.5f * kDeg2Rad);
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+Camera::Projection Camera::Project() const {
   const Entity& e = GetEntity();
-  Vector3 v = e.Rotation().Conjugate() * (world - e.Position());
-  float depth = v.z;
-  constexpr float kMinDepth = 1e-6f;
-  float z = std::fabs(depth) < kMinDepth ? kMinDepth : depth;
   float tanHalf = TanHalfFov();
   float w = static_cast<float>(PixelWidth()), h = static_cast<float>(PixelHeight());
-  float ndcX = v.x / (z * tanHalf * (w / h));
-  float ndcY = v.y / (z * tanHalf);
-  return {(ndcX + 1.f) * 0.5f * w, (ndcY + 1.f) * 0.5f * h, depth};
+  return {e.Position(), e.Rotation().Conjugate(), tanHalf * (w / h), tanHalf, w, h};
 }
 
 Ray Camera::ScreenPointToRay(Vector3 screen) const {

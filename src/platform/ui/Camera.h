@@ -31,7 +31,21 @@ class Camera : public Component {
   /// Pixels with x to the right and y up, z the distance in front of the camera along its
   /// forward axis (negative behind it). A point in the camera's own plane is projected as if
   /// a hair in front, so the result is always finite for finite input.
-  Vector3 WorldToScreenPoint(Vector3 world) const;
+  Vector3 WorldToScreenPoint(Vector3 world) const { return Project().ToScreen(world); }
+
+  /// The camera's view as it is now, for projecting many points without asking again.
+  struct Projection {
+    Vector3 position;
+    Quaternion toView;  // world to camera space
+    float scaleX = 1, scaleY = 1, width = 0, height = 0;
+    Vector3 ToScreen(Vector3 world) const {
+      Vector3 v = toView * (world - position);
+      constexpr float kMinDepth = 1e-6f;
+      float z = std::fabs(v.z) < kMinDepth ? kMinDepth : v.z;
+      return {(v.x / (z * scaleX) + 1.f) * 0.5f * width, (v.y / (z * scaleY) + 1.f) * 0.5f * height, v.z};
+    }
+  };
+  Projection Project() const;
   /// The ray from the near plane through a pixel; z of `screen` is ignored.
   Ray ScreenPointToRay(Vector3 screen) const;
 

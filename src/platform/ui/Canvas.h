@@ -1,6 +1,8 @@
 #pragma once
 // The root of a UI tree: drawn over the screen (the default) or placed in the world and seen
 // through a camera. Its entity carries the root rectangle.
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Camera.h"
@@ -32,6 +34,9 @@ class Canvas : public Component {
   void OnDeactivate() override;
 
  private:
+  friend class UiSystem;
+  int registryIndex_ = -1;      // place in the UI system's list while active
+  uint64_t activationSerial_ = 0;  // when it joined: ties in draw order go by it
   bool worldSpace_ = false;
   Ref<Camera> worldCamera_;
   int sortOrder_ = 0;

@@ -47,7 +47,7 @@ Entity* HitInTree(Entity& e, Vector2 screen, const Camera* camera) {
   return nullptr;
 }
 
-void DrawTree(Entity& e, const Camera* camera, bool overlay, std::vector<UiDrawItem>& out) {
+void DrawTree(Entity& e, const Camera::Projection* camera, bool overlay, std::vector<UiDrawItem>& out) {
   if (!e.ActiveInHierarchy()) return;
   if (auto* rect = e.GetComponent<UiRect>()) {
     // The rectangle's place on screen, worked out once for all its graphics.
@@ -65,7 +65,7 @@ void DrawTree(Entity& e, const Camera* camera, bool overlay, std::vector<UiDrawI
           if (overlay) {
             screen[k] = {corners[k].x, corners[k].y};
           } else {
-            Vector3 p = camera->WorldToScreenPoint(corners[k]);
+            Vector3 p = camera->ToScreen(corners[k]);
             visible = visible && p.z > 0;
             screen[k] = {p.x, p.y};
             depth = k == 0 ? p.z : std::max(depth, p.z);
@@ -95,8 +95,21 @@ UiSystem::UiSystem(World& world) : world_(world) {
   world.Service<PointerInput>().AddSampleListener([this](const PointerState& s) { HandlePointer(s); });
 }
 
-void UiSystem::AddCanvas(Canvas* canvas) { AddOnce(canvases_, canvas); }
-void UiSystem::RemoveCanvas(Canvas* canvas) { RemoveFrom(canvases_, canvas); }
+void UiSystem::AddCanvas(Canvas* canvas) {
+  if (!canvas || canvas->registryIndex_ >= 0) return;
+  canvas->registryIndex_ = static_cast<int>(canvases_.size());
+  canvas->activationSerial_ = nextCanvasSerial_++;
+  canvases_.push_back(canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas* canvas) {
+  if (!canvas || canvas->registryIndex_ < 0) return;
+  auto index = static_cast<size_t>(canvas->registryIndex_);
+  canvases_[index] = canvases_.back();
+  canvases_[index]->registryIndex_ = static_cast<int>(index);
+  canvases_.pop_back();
+  canvas->registryIndex_ = -1;
+}
 void UiSystem::AddCamera(Camera* camera) { AddOnce(cameras_, camera); }
 void UiSystem::RemoveCamera(Camera* camera) { RemoveFrom(cameras_, camera); }
 
@@ -106,31 +119,32 @@ Camera* UiSystem::MainCamera() const {
   return nullptr;
 }
 
-std::vector<Canvas*> UiSystem::CanvasesInDrawOrder() const {
-  std::vector<Canvas*> list;
-  for (auto& c : canvases_)
-    if (c && c->IsActiveAndEnabled()) list.push_back(c.Get());
-  // A canvas nested in another is drawn as part of the outer one's tree.
-  std::erase_if(list, [](Canvas* c) {
+const std::vector<Canvas*>& UiSystem::CanvasesInDrawOrder() {
+  drawOrder_.clear();
+  for (Canvas* c : canvases_) {
+    // A canvas nested in another is drawn as part of the outer one's tree.
     Entity* p = c->GetEntity().Parent();
-    return p && p->GetComponentInParent<Canvas>();
-  });
-  std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) {
+    if (!p || !p->GetComponentInParent<Canvas>()) drawOrder_.push_back(c);
+  }
+  std::sort(drawOrder_.begin(), drawOrder_.end(), [](const Canvas* a, const Canvas* b) {
     if (a->WorldSpace() != b->WorldSpace()) return a->WorldSpace();
-    return a->SortOrder() < b->SortOrder();
+    if (a->SortOrder() != b->SortOrder()) return a->SortOrder() < b->SortOrder();
+    return a->activationSerial_ < b->activationSerial_;
   });
-  return list;
+  return drawOrder_;
 }
 
-void UiSystem::LayoutAll() {
-  for (Canvas* c : CanvasesInDrawOrder())
+void UiSystem::LayOut(const std::vector<Canvas*>& canvases) {
+  for (Canvas* c : canvases)
     if (auto* rect = c->GetEntity().GetComponent<UiRect>()) rect->ApplyLayout();
 }
 
+void UiSystem::LayoutAll() { LayOut(CanvasesInDrawOrder()); }
+
 Entity* UiSystem::Raycast(Vector2 screen) {
   if (!screen.IsFinite()) return nullptr;
-  LayoutAll();
-  auto canvases = CanvasesInDrawOrder();
+  const auto& canvases = CanvasesInDrawOrder();
+  LayOut(canvases);
   for (size_t i = canvases.size(); i-- > 0;) {
     Canvas* c = canvases[i];
     if (c->WorldSpace() && !c->EventCamera()) continue;  // not seen by anyone
@@ -141,10 +155,14 @@ Entity* UiSystem::Raycast(Vector2 screen) {
 
 void UiSystem::BuildDrawList(std::vector<UiDrawItem>& out) {
   out.clear();
-  LayoutAll();
-  for (Canvas* c : CanvasesInDrawOrder()) {
-    if (c->WorldSpace() && !c->EventCamera()) continue;
-    DrawTree(c->GetEntity(), c->EventCamera(), !c->WorldSpace(), out);
+  const auto& canvases = CanvasesInDrawOrder();
+  LayOut(canvases);
+  for (Canvas* c : canvases) {
+    const Camera* camera = c->EventCamera();
+    if (c->WorldSpace() && !camera) continue;
+    Camera::Projection view;
+    if (camera) view = camera->Project();
+    DrawTree(c->GetEntity(), camera ? &view : nullptr, !c->WorldSpace(), out);
   }
 }
 

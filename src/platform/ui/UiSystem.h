@@ -42,8 +42,8 @@ class UiSystem {
   void RemoveCamera(Camera* camera);
   Camera* MainCamera() const;
 
-  /// Canvases in draw order (bottom first).
-  std::vector<Canvas*> CanvasesInDrawOrder() const;
+  /// Canvases in draw order (bottom first). Valid until the next call.
+  const std::vector<Canvas*>& CanvasesInDrawOrder();
   /// Re-lays out every canvas (the screen may have changed size, elements may have moved).
   void LayoutAll();
   /// The topmost element under the pointer that catches it (a graphic with raycastTarget, or
@@ -60,8 +60,12 @@ class UiSystem {
   Button* ButtonAt(Vector2 screen);
   void DragSlider(Slider& slider, Vector2 screen);
 
+  void LayOut(const std::vector<Canvas*>& canvases);
+
   World& world_;
-  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Canvas*> canvases_;  // active ones; each knows its index, so leaving is O(1)
+  std::vector<Canvas*> drawOrder_;
+  uint64_t nextCanvasSerial_ = 1;
   std::vector<Ref<Camera>> cameras_;
   Ref<Button> pressedButton_;
   Ref<Slider> draggedSlider_;
