@@ -8,7 +8,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelSummary.h"
 #include "platform/content/Instantiate.h"
-#include "platform/content/PlatformComponents.h"
+#include "platform/PlatformRegistration.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Random.h"
 #include "platform/render/Renderer.h"

@@ -53,11 +53,7 @@ void PointerInput::Sample() {
     // A run that dies still leaves all but the last second or so of its input behind.
     if (recording_->frames % 60 == 0) recording_->out.flush();
   }
-  // By index: a listener's work (a click opening a popup) may add listeners.
-  for (size_t i = 0; i < listeners_.size(); ++i) {
-    auto fn = listeners_[i];
-    fn(state_);
-  }
+  onSampled.Raise(state_);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Event.h"
 #include "platform/input/Pointer.h"
 
 namespace platform {
@@ -34,8 +35,8 @@ class PointerInput {
   bool ButtonUp() const { return state_.up; }
   Vector2 Position() const { return state_.position; }
 
-  /// Run after each sample, in subscription order (the UI's click routing).
-  void AddSampleListener(std::function<void(const PointerState&)> fn) { listeners_.push_back(std::move(fn)); }
+  /// Raised after each sample (the UI's click routing listens).
+  Event<const PointerState&> onSampled;
 
   /// Takes this frame's state from the device; the loop calls it at the start of the frame.
   void Sample();
@@ -43,7 +44,6 @@ class PointerInput {
  private:
   std::unique_ptr<PointerDevice> device_;
   PointerState state_;
-  std::vector<std::function<void(const PointerState&)>> listeners_;
   struct Recording;
   std::unique_ptr<Recording> recording_;
 };

@@ -92,7 +92,11 @@ void DrawTree(Entity& e, const Camera::Projection* camera, bool overlay, std::ve
 }  // namespace
 
 UiSystem::UiSystem(World& world) : world_(world) {
-  world.Service<PointerInput>().AddSampleListener([this](const PointerState& s) { HandlePointer(s); });
+  world.Service<PointerInput>().onSampled.Subscribe(this, &UiSystem::HandlePointer);
+}
+
+UiSystem::~UiSystem() {
+  if (auto* pointer = world_.FindService<PointerInput>()) pointer->onSampled.Unsubscribe(this, &UiSystem::HandlePointer);
 }
 
 void UiSystem::AddCanvas(Canvas* canvas) {

@@ -35,6 +35,9 @@ struct UiDrawItem {
 class UiSystem {
  public:
   explicit UiSystem(World& world);
+  ~UiSystem();
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
 
   void AddCanvas(Canvas* canvas);
   void RemoveCanvas(Canvas* canvas);

@@ -157,7 +157,7 @@ TEST(FPSCounter, KeepsItsWindowAcrossDeactivation) {
 
 #include "game/GameRegistration.h"
 #include "platform/content/Instantiate.h"
-#include "platform/content/PlatformComponents.h"
+#include "platform/PlatformRegistration.h"
 
 namespace {
 

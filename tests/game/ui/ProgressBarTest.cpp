@@ -182,7 +182,7 @@ TEST(ProgressBar, WithoutASliderItReadsZeroAndDoesNothing) {
 
 #include "game/GameRegistration.h"
 #include "platform/content/Instantiate.h"
-#include "platform/content/PlatformComponents.h"
+#include "platform/PlatformRegistration.h"
 #include "platform/ui/UiRect.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/content/Instantiate.h"
-#include "platform/content/PlatformComponents.h"
+#include "platform/PlatformRegistration.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavigationAgent.h"
 #include "platform/navigation/NavigationMesh.h"

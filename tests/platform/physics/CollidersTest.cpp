@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/content/Instantiate.h"
-#include "platform/content/PlatformComponents.h"
+#include "platform/PlatformRegistration.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"

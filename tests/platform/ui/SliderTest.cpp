@@ -7,7 +7,7 @@
 
 #include "UiTestSupport.h"
 #include "platform/content/Instantiate.h"
-#include "platform/content/PlatformComponents.h"
+#include "platform/PlatformRegistration.h"
 
 using namespace platform;
 

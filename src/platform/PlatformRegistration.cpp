@@ -1,11 +1,14 @@
-#include "platform/content/PlatformComponents.h"
+#include "platform/PlatformRegistration.h"
 
 #include "platform/content/ComponentRegistry.h"
-#include "platform/visuals/Shape.h"
 #include "platform/navigation/NavigationAgent.h"
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/Collider.h"
-#include "platform/ui/UiComponents.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/Widgets.h"
+#include "platform/visuals/Shape.h"
 
 namespace platform {
 
@@ -17,7 +20,13 @@ void RegisterPlatformComponents() {
   r.Register<CapsuleCollider>("CapsuleCollider");
   r.Register<CharacterBody>("CharacterBody");
   r.Register<NavigationAgent>("NavigationAgent");
-  RegisterUiComponents();
+  r.Register<Canvas>("Canvas");
+  r.Register<UiRect>("UiRect");
+  r.Register<Image>("Image");
+  r.Register<Text>("Text");
+  r.Register<Slider>("Slider");
+  r.Register<Button>("Button");
+  r.Register<Camera>("Camera");
 }
 
 }  // namespace platform
