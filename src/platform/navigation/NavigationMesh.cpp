@@ -186,7 +186,11 @@ bool NavigationMesh::Build() {
 
   Triangles mesh;
   std::vector<OrientedBox> boxes;
-  for (Collider* c : physics.Colliders()) {
+  // The physics world keeps no order; the mesh is built in the order colliders joined.
+  std::vector<Collider*> colliders(physics.Colliders().begin(), physics.Colliders().end());
+  std::sort(colliders.begin(), colliders.end(),
+            [](const Collider* a, const Collider* b) { return a->RegistrationSerial() < b->RegistrationSerial(); });
+  for (Collider* c : colliders) {
     if (!ShapesTheMesh(*c)) continue;
     OrientedBox b = c->WorldBox();
     if (Finite(b)) boxes.push_back(b);

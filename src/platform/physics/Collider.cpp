@@ -97,7 +97,9 @@ void Collider::OnDestroy() {
 }
 
 void Collider::OnTransformChanged() {
-  if (physics_) physics_->QueueSync(*this);
+  if (!physics_) return;
+  moved_ = true;
+  physics_->QueueSync(*this);
 }
 
 bool Collider::SyncToEntity() {

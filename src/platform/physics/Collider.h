@@ -43,6 +43,9 @@ class Collider : public Component {
   /// Distance along a ray (unit direction) to where it enters the shape, with the surface
   /// normal there. A ray that starts inside the shape does not hit it.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance, Vector3& normal) const;
+  /// Grows with every registration in the physics world (0 while not registered): sorting by
+  /// it gives the order colliders joined in.
+  uint64_t RegistrationSerial() const { return serial_; }
 
   void OnActivate() override;
   void OnDeactivate() override;
@@ -69,8 +72,7 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend struct SphereOverlapCallback;
-  friend struct NearestRayCallback;
+  friend class ColliderIndex;
   /// Brings the Bullet object to the entity's current pose; false when the pose is not finite.
   bool SyncToEntity();
   // The same tests on the pose of the last sync, which queries have just made current.
@@ -88,8 +90,13 @@ class Collider : public Component {
   Vector3 shapeDimensions_{-1, -1, -1};
   Vector3 syncedCenter_;
   Quaternion syncedRotation_;
+  uint64_t serial_ = 0;
+  uint32_t indexId_ = 0;                // record in the world's index, while registered
+  uint32_t registryIndex_ = 0;          // position in the world's collider list
+  uint32_t pendingIndex_ = 0;           // position in the world's sync queue, while queued
   bool inBullet_ = false;               // in the Bullet world (registered and finite pose)
   bool queuedForSync_ = false;
+  bool moved_ = false;                  // the entity moved since the last sync
 };
 
 class BoxCollider : public Collider {

@@ -11,65 +11,30 @@ namespace platform {
 
 namespace {
 
-btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+/// Swap-removes the element at a stored position; `at` tells each element where it is kept.
+template <class At> void SwapRemove(std::vector<Collider*>& list, uint32_t index, At at) {
+  Collider* last = list.back();
+  list[index] = last;
+  at(*last) = index;
+  list.pop_back();
+}
 
 }  // namespace
-
-/// Broadphase candidates along a ray; each is tested exactly against its own shape.
-struct NearestRayCallback : btBroadphaseRayCallback {
-  NearestRayCallback(Vector3 origin, Vector3 direction, float length) : origin(origin), direction(direction) {
-    btVector3 d = ToBt(direction * length);
-    for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
-    m_signs[0] = m_rayDirectionInverse[0] < 0;
-    m_signs[1] = m_rayDirectionInverse[1] < 0;
-    m_signs[2] = m_rayDirectionInverse[2] < 0;
-    m_lambda_max = 1;
-    best = length;
-  }
-  bool process(const btBroadphaseProxy* proxy) override {
-    Collider* c = PhysicsWorld::ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!PhysicsWorld::Accepts(c, mask, triggers)) return true;
-    float t = 0;
-    Vector3 n;
-    if (c->SyncedRaycast(origin, direction, best, t, n) && (!hit || t < best)) {
-      hit = c;
-      best = t;
-      normal = n;
-    }
-    return true;
-  }
-  Vector3 origin, direction;
-  LayerMask mask = 0;
-  QueryTriggers triggers = QueryTriggers::Include;
-  Collider* hit = nullptr;
-  float best = 0;
-  Vector3 normal;
-};
-
-/// Broadphase candidates of an overlap; the exact shape test follows.
-struct SphereOverlapCallback : btBroadphaseAabbCallback {
-  bool process(const btBroadphaseProxy* proxy) override {
-    if (count >= results.size()) return false;
-    Collider* c = PhysicsWorld::ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!PhysicsWorld::Accepts(c, mask, triggers)) return true;
-    if ((c->SyncedClosestPoint(center) - center).SqrMagnitude() <= radius * radius) results[count++] = c;
-    return true;
-  }
-  std::span<Collider*> results;
-  size_t count = 0;
-  Vector3 center;
-  float radius = 0;
-  LayerMask mask = 0;
-  QueryTriggers triggers = QueryTriggers::Include;
-};
-
 
 PhysicsWorld::PhysicsWorld(World& world)
     : owner_(world),
       configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
-      world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {}
+      pairs_(std::make_unique<btNullPairCache>()) {
+  // Only sweeps and our own queries read the tree: no overlapping pairs are looked for when
+  // proxies are added or moved, and none are kept.
+  auto broadphase = std::make_unique<btDbvtBroadphase>(pairs_.get());
+  broadphase->m_deferedcollide = true;
+  broadphase_ = std::move(broadphase);
+  world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get());
+}
 
 PhysicsWorld::~PhysicsWorld() {
   // Colliders that outlive the service (torn down after it) must not reach back into it.
@@ -78,6 +43,7 @@ PhysicsWorld::~PhysicsWorld() {
     c->inBullet_ = false;
     c->physics_ = nullptr;
     c->queuedForSync_ = false;
+    c->serial_ = 0;
   }
 }
 
@@ -95,7 +61,11 @@ bool PhysicsWorld::Accepts(const Collider* c, LayerMask mask, QueryTriggers trig
 void PhysicsWorld::Register(Collider& c) {
   if (c.physics_ == this) return;
   c.physics_ = this;
+  c.serial_ = nextSerial_++;
+  c.registryIndex_ = static_cast<uint32_t>(colliders_.size());
   colliders_.push_back(&c);
+  c.indexId_ = index_.Add(&c, &c.GetEntity(), c.serial_);
+  c.moved_ = false;  // static until it moves
   Sync(c);
 }
 
@@ -104,31 +74,47 @@ void PhysicsWorld::Unregister(Collider& c) {
   if (c.inBullet_) world_->removeCollisionObject(c.object_.get());
   c.inBullet_ = false;
   c.physics_ = nullptr;
-  std::erase(colliders_, &c);
-  if (c.queuedForSync_) std::erase(pendingSync_, &c);
+  c.serial_ = 0;
+  index_.Remove(c.indexId_);
+  SwapRemove(colliders_, c.registryIndex_, [](Collider& k) -> uint32_t& { return k.registryIndex_; });
+  if (c.queuedForSync_) SwapRemove(pendingSync_, c.pendingIndex_, [](Collider& k) -> uint32_t& { return k.pendingIndex_; });
   c.queuedForSync_ = false;
 }
 
 void PhysicsWorld::QueueSync(Collider& c) {
   if (c.queuedForSync_) return;
   c.queuedForSync_ = true;
+  c.pendingIndex_ = static_cast<uint32_t>(pendingSync_.size());
   pendingSync_.push_back(&c);
 }
 
 void PhysicsWorld::Sync(Collider& c) {
   bool finite = c.SyncToEntity();
-  if (finite && !c.inBullet_) {
+  bool moved = c.moved_;
+  c.moved_ = false;
+  if (!finite) {
+    // A pose that is not finite would poison the trees; such a collider is found by nothing
+    // until it has a real pose again.
+    if (c.inBullet_) world_->removeCollisionObject(c.object_.get());
+    c.inBullet_ = false;
+    index_.Unplace(c.indexId_);
+    return;
+  }
+  if (!c.inBullet_) {
     world_->addCollisionObject(c.object_.get());
     c.inBullet_ = true;
     ++insertedSinceRebalance_;
-  } else if (finite) {
+  } else {
     world_->updateSingleAabb(c.object_.get());
-  } else if (c.inBullet_) {
-    // A pose that is not finite would poison the broadphase tree; such a collider is found
-    // by nothing until it has a real pose again.
-    world_->removeCollisionObject(c.object_.get());
-    c.inBullet_ = false;
   }
+  btVector3 min, max;
+  c.object_->getCollisionShape()->getAabb(c.object_->getWorldTransform(), min, max);
+  index_.Place(c.indexId_, c.GetEntity().Layer(), FromBt(min), FromBt(max), moved);
+}
+
+void PhysicsWorld::RefileStale() {
+  for (Collider* c : index_.Stale()) QueueSync(*c);
+  index_.Stale().clear();
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -150,15 +136,9 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<Collider
                                 QueryTriggers triggers) {
   if (results.empty() || !center.IsFinite() || !std::isfinite(radius) || radius < 0.f) return 0;
   SyncTransforms();
-  SphereOverlapCallback cb;
-  cb.results = results;
-  cb.center = center;
-  cb.radius = radius;
-  cb.mask = mask;
-  cb.triggers = triggers;
-  Vector3 r{radius, radius, radius};
-  broadphase_->aabbTest(ToBt(center - r), ToBt(center + r), cb);
-  return static_cast<int>(cb.count);
+  int found = index_.Overlap(center, radius, results, mask, triggers);
+  RefileStale();
+  return found;
 }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
@@ -169,16 +149,16 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     return false;
   float length = std::min(maxDistance, kMaxRayDistance);
   SyncTransforms();
-  NearestRayCallback cb(origin, dir, length);
-  cb.mask = mask;
-  cb.triggers = triggers;
-  broadphase_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
-  if (!cb.hit) return false;
-  hit.collider = cb.hit;
-  hit.entity = &cb.hit->GetEntity();
-  hit.point = origin + dir * cb.best;
-  hit.normal = cb.normal;
-  hit.distance = cb.best;
+  float distance = 0;
+  Vector3 normal;
+  Collider* c = index_.Raycast(origin, dir, length, mask, triggers, distance, normal);
+  RefileStale();
+  if (!c) return false;
+  hit.collider = c;
+  hit.entity = &c->GetEntity();
+  hit.point = origin + dir * distance;
+  hit.normal = normal;
+  hit.distance = distance;
   return true;
 }
 

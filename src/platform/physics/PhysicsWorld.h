@@ -1,7 +1,8 @@
 #pragma once
-// The world's collision queries, on a Bullet collision world (no dynamics). Colliders register
-// themselves while active; moved colliders are brought up to date before every query, so a
-// query always sees the current transforms.
+// The world's collision queries. Colliders register themselves while active; moved colliders
+// are brought up to date before every query, so a query always sees the current transforms.
+// Queries walk our own per-layer index (ColliderIndex.h); a Bullet collision world with no pair
+// bookkeeping is kept beside it for the character body's sweeps.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -9,12 +10,14 @@
 
 #include "platform/core/Layers.h"
 #include "platform/math/Vector.h"
+#include "platform/physics/ColliderIndex.h"
 
 class btCollisionWorld;
 class btCollisionObject;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btBroadphaseInterface;
+class btOverlappingPairCache;
 
 namespace platform {
 
@@ -46,7 +49,11 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   /// Colliders whose shape reaches within `radius` of `center`, on a layer in `mask`. Writes
-  /// at most results.size() of them and returns how many it wrote; more in range are not seen.
+  /// at most results.size() of them and returns how many it wrote; the search ends when the
+  /// buffer is full, so more in range are not seen. The order is fixed by the field, not by
+  /// distance: layer by layer from the lowest number, colliders that never moved since they
+  /// were registered before those that did, then by place (rows of 4 m cells, z then x
+  /// ascending) and registration order; the same field and query give the same order.
   int OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask = kAllLayers,
                     QueryTriggers triggers = QueryTriggers::Include);
   /// The nearest collider along the ray within `maxDistance`. The direction need not be
@@ -56,7 +63,8 @@ class PhysicsWorld {
   /// The nearest collider on the segment from `from` to `to`.
   bool Linecast(Vector3 from, Vector3 to, LayerMask mask, QueryTriggers triggers, RaycastHit& hit);
 
-  /// Every collider currently taking part (enabled, on an active entity).
+  /// Every collider currently taking part (enabled, on an active entity), in no particular
+  /// order; Collider::RegistrationSerial gives a stable one.
   const std::vector<Collider*>& Colliders() const { return colliders_; }
   /// Brings moved colliders up to date; queries do this themselves.
   void SyncTransforms();
@@ -73,14 +81,19 @@ class PhysicsWorld {
   void Unregister(Collider& c);
   void QueueSync(Collider& c);
   void Sync(Collider& c);
+  /// Queues the colliders the last query found filed under a layer they have left.
+  void RefileStale();
 
   World& owner_;
   std::unique_ptr<btCollisionConfiguration> configuration_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btOverlappingPairCache> pairs_;  // keeps none: nothing here uses contacts
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btCollisionWorld> world_;
+  ColliderIndex index_;
   std::vector<Collider*> colliders_;
   std::vector<Collider*> pendingSync_;
+  uint64_t nextSerial_ = 1;
   size_t insertedSinceRebalance_ = 0;
 };
 
