@@ -209,17 +209,20 @@ class Field {
   /// reachability cast toward the pick.
   void ScanUnit(Unit& u) {
     static std::array<Collider*, 10> contacts;
+    static std::array<float, 10> distances;  // to each contact's closest point
     Vector3 position = u.entity->Position();
     Target* nearest = nullptr;
     float best = INFINITY;
     for (const Attraction& a : u.table) {
-      int count = physics->OverlapSphere(position, a.radius, contacts, LayerTable::Bit(a.layer));
+      int count = physics->OverlapSphere(position, a.radius, contacts, LayerTable::Bit(a.layer),
+                                         QueryTriggers::Include, distances);
+      hits += count;
       for (int i = 0; i < count; ++i) {
         Collider* c = contacts[i];
         if (!c || &c->GetEntity() == u.entity) continue;
         Target* candidate = c->GetEntity().GetComponent<Target>();
         if (!candidate || !candidate->IsActiveAndEnabled()) continue;
-        float w = (candidate->ClosestPoint(position) - position).Magnitude() / a.modifier;
+        float w = distances[i] / a.modifier;
         if (nearest && !(w < best)) continue;
         nearest = candidate;
         best = w;
@@ -250,7 +253,7 @@ class Field {
   PhysicsWorld* physics = nullptr;
   NavigationMesh* navigation = nullptr;
   std::vector<Unit> units;
-  int64_t picks = 0;
+  int64_t picks = 0, hits = 0;
   bool ready = false;
   Clock::time_point crowdStart_;
   Clock::duration crowdTime_{};
@@ -273,10 +276,12 @@ void BM_Scan(benchmark::State& state) {
   Field& f = TheField();
   if (!Ready(state, f)) return;
   f.picks = 0;
+  f.hits = 0;
   PerItem timer;
   for (auto _ : state) f.ScanAll();
   state.counters["us_per_unit"] = timer.Per(state, kUnits, 1e6);
   state.counters["picked"] = static_cast<double>(f.picks) / static_cast<double>(state.iterations()) / kUnits;
+  state.counters["hits_per_unit"] = static_cast<double>(f.hits) / static_cast<double>(state.iterations()) / kUnits;
 }
 
 void BM_Crowd(benchmark::State& state) {

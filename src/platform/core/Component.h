@@ -65,6 +65,8 @@ class Component : public Object {
   virtual void OnAnimationEvent(const std::string&) {}
   /// Called when this entity or one of its parents moved, for components that asked for it.
   virtual void OnTransformChanged() {}
+  /// Called when this entity's layer changed, for components that asked for it.
+  virtual void OnLayerChanged() {}
   /// Called when this entity's own active flag changed, whatever its parents' state, for
   /// components that asked for it.
   virtual void OnActiveFlagChanged() {}
@@ -86,6 +88,7 @@ class Component : public Object {
   Component() = default;
   void ListenToTransformChanges() { listensToTransform_ = true; }
   void ListenToActiveFlag() { listensToActiveFlag_ = true; }
+  void ListenToLayerChanges() { listensToLayer_ = true; }
 
  private:
   friend class Entity;
@@ -110,6 +113,7 @@ class Component : public Object {
   bool destroyed_ = false;
   bool listensToTransform_ = false;
   bool listensToActiveFlag_ = false;
+  bool listensToLayer_ = false;
   int32_t tickIndex_[kTickKinds] = {-1, -1, -1};
   std::vector<RoutineHandle> routines_;
   std::vector<NamedStep> steps_;

@@ -47,6 +47,13 @@ Scene* Entity::GetScene() const {
   return e->scene_;
 }
 
+void Entity::SetLayer(int layer) {
+  if (layer < 0 || layer >= 32 || layer == layer_) return;
+  layer_ = layer;
+  for (auto& c : components_)
+    if (c->listensToLayer_ && !c->destroyed_) c->OnLayerChanged();
+}
+
 void Entity::SetActive(bool active) {
   if (destroyed_ || activeSelf_ == active) return;
   activeSelf_ = active;

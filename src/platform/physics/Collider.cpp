@@ -31,7 +31,10 @@ Vector3 AxisVector(int axis) {
 
 }  // namespace
 
-Collider::Collider() { ListenToTransformChanges(); }
+Collider::Collider() {
+  ListenToTransformChanges();
+  ListenToLayerChanges();
+}
 
 Collider::~Collider() {
   if (physics_) physics_->Unregister(*this);
@@ -42,7 +45,14 @@ void Collider::SetCenter(Vector3 center) {
   ShapeChanged();
 }
 
-void Collider::SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
+void Collider::SetIsTrigger(bool trigger) {
+  isTrigger_ = trigger;
+  ShapeChanged();  // queries keep the flag beside the shape
+}
+
+void Collider::OnLayerChanged() {
+  if (physics_) physics_->QueueSync(*this);
+}
 
 Vector3 Collider::WorldCenter() const { return GetEntity().TransformPoint(center_); }
 
@@ -51,38 +61,23 @@ Bounds Collider::WorldBounds() const {
   return {box.center, RotatedExtents(box.rotation, box.halfExtents)};
 }
 
-Vector3 Collider::ClosestPoint(Vector3 point) const {
+WorldShape Collider::CurrentShape() const {
+  if (shapeCurrent_) return shape_;
   const Entity& e = GetEntity();
-  Vector3 c = WorldCenter();
-  if (!point.IsFinite()) return c;
-  return ClosestPointAt(point, c, e.Rotation(), WorldDimensions(e.LossyScale()));
+  return ShapeAt(WorldCenter(), e.Rotation(), WorldDimensions(e.LossyScale()));
 }
 
-Vector3 Collider::ClosestPointAt(Vector3 point, Vector3 c, Quaternion r, Vector3 dims) const {
-  Vector3 local = r.Inverse() * (point - c);
-  return c + r * ClosestPointLocal(local, dims);
+Vector3 Collider::ClosestPoint(Vector3 point) const {
+  if (!point.IsFinite()) return WorldCenter();
+  return CurrentShape().ClosestPoint(point);
 }
 
 bool Collider::Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance, Vector3& normal) const {
-  const Entity& e = GetEntity();
-  return RaycastAt(origin, direction, maxDistance, WorldCenter(), e.Rotation(), WorldDimensions(e.LossyScale()),
-                   distance, normal);
-}
-
-bool Collider::RaycastAt(Vector3 origin, Vector3 direction, float maxDistance, Vector3 c, Quaternion r, Vector3 dims,
-                         float& distance, Vector3& normal) const {
-  Quaternion inverse = r.Inverse();
-  Vector3 o = inverse * (origin - c);
-  if (ClosestPointLocal(o, dims) == o) return false;  // starts inside
-  float t = 0;
-  Vector3 n;
-  if (!RayLocal(o, inverse * direction, dims, t, n) || t < 0.f || t > maxDistance) return false;
-  distance = t;
-  normal = (r * n).Normalized();
-  return true;
+  return CurrentShape().Raycast(origin, direction, maxDistance, distance, normal);
 }
 
 void Collider::ShapeChanged() {
+  shapeCurrent_ = false;
   if (physics_) physics_->QueueSync(*this);
 }
 
@@ -97,9 +92,8 @@ void Collider::OnDestroy() {
 }
 
 void Collider::OnTransformChanged() {
-  if (!physics_) return;
-  moved_ = true;
-  physics_->QueueSync(*this);
+  shapeCurrent_ = false;
+  if (physics_) physics_->QueueSync(*this);
 }
 
 bool Collider::SyncToEntity() {
@@ -107,20 +101,21 @@ bool Collider::SyncToEntity() {
   Vector3 scale = e.LossyScale();
   Vector3 p = WorldCenter();
   Quaternion r = e.Rotation();
+  shapeCurrent_ = false;
   if (!p.IsFinite() || !scale.IsFinite() || !std::isfinite(r.x + r.y + r.z + r.w)) return false;
   Vector3 dims = WorldDimensions(scale);
   if (!object_) {
     object_ = std::make_unique<btCollisionObject>();
     object_->setUserPointer(this);
   }
-  if (!shape_ || dims != shapeDimensions_) {
+  if (!bulletShape_ || dims != shapeDimensions_) {
     auto shape = MakeShape(dims);
     object_->setCollisionShape(shape.get());
-    shape_ = std::move(shape);
+    bulletShape_ = std::move(shape);
     shapeDimensions_ = dims;
   }
-  syncedCenter_ = p;
-  syncedRotation_ = r;
+  shape_ = ShapeAt(p, r, dims);
+  shapeCurrent_ = true;
   object_->setWorldTransform(btTransform(btQuaternion(r.x, r.y, r.z, r.w), btVector3(p.x, p.y, p.z)));
   return true;
 }
@@ -142,30 +137,13 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vector3 h) const {
                                                 std::max(h.z, kMinimumDimension)));
 }
 
-Vector3 BoxCollider::ClosestPointLocal(Vector3 p, Vector3 h) const {
-  return {Clamp(p.x, -h.x, h.x), Clamp(p.y, -h.y, h.y), Clamp(p.z, -h.z, h.z)};
-}
-
-bool BoxCollider::RayLocal(Vector3 o, Vector3 d, Vector3 h, float& distance, Vector3& normal) const {
-  // Slabs: the ray enters the box where it has entered all three.
-  float enter = -INFINITY, leave = INFINITY;
-  int axis = 0;
-  const float oa[3] = {o.x, o.y, o.z}, da[3] = {d.x, d.y, d.z}, ha[3] = {h.x, h.y, h.z};
-  for (int i = 0; i < 3; ++i) {
-    if (std::fabs(da[i]) < 1e-12f) {
-      if (oa[i] < -ha[i] || oa[i] > ha[i]) return false;
-      continue;
-    }
-    float t0 = (-ha[i] - oa[i]) / da[i], t1 = (ha[i] - oa[i]) / da[i];
-    if (t0 > t1) std::swap(t0, t1);
-    if (t0 > enter) enter = t0, axis = i;
-    leave = std::min(leave, t1);
-  }
-  if (enter > leave || enter < 0.f) return false;
-  distance = enter;
-  normal = Vector3::Zero();
-  (axis == 0 ? normal.x : (axis == 1 ? normal.y : normal.z)) = da[axis] > 0 ? -1.f : 1.f;
-  return true;
+WorldShape BoxCollider::ShapeAt(Vector3 center, Quaternion rotation, Vector3 h) const {
+  WorldShape shape;
+  shape.kind = WorldShape::Kind::Box;
+  shape.center = center;
+  shape.rotation = rotation;
+  shape.halfExtents = h;
+  return shape;
 }
 
 OrientedBox BoxCollider::WorldBox() const {
@@ -189,27 +167,12 @@ std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vector3 d) const {
   return std::make_unique<btSphereShape>(std::max(d.x, kMinimumDimension));
 }
 
-Vector3 SphereCollider::ClosestPointLocal(Vector3 p, Vector3 d) const {
-  float r = d.x, m = p.Magnitude();
-  return m <= r ? p : p * (r / m);
-}
-
-namespace {
-/// Entry of a ray (unit direction) from outside into a sphere at `c`.
-bool RaySphere(Vector3 o, Vector3 d, Vector3 c, float r, float& t) {
-  Vector3 oc = o - c;
-  float b = Vector3::Dot(oc, d), k = oc.SqrMagnitude() - r * r;
-  float disc = b * b - k;
-  if (disc < 0.f) return false;
-  t = -b - std::sqrt(disc);
-  return t >= 0.f;
-}
-}  // namespace
-
-bool SphereCollider::RayLocal(Vector3 o, Vector3 d, Vector3 dims, float& distance, Vector3& normal) const {
-  if (!RaySphere(o, d, Vector3::Zero(), dims.x, distance)) return false;
-  normal = (o + d * distance).Normalized();
-  return true;
+WorldShape SphereCollider::ShapeAt(Vector3 center, Quaternion, Vector3 d) const {
+  WorldShape shape;
+  shape.kind = WorldShape::Kind::Sphere;
+  shape.center = center;
+  shape.radius = d.x;
+  return shape;
 }
 
 OrientedBox SphereCollider::WorldBox() const {
@@ -251,40 +214,14 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vector3 d) const {
   }
 }
 
-Vector3 CapsuleCollider::ClosestPointLocal(Vector3 p, Vector3 d) const {
-  Vector3 axis = AxisVector(static_cast<int>(d.z));
-  Vector3 onSegment = axis * Clamp(Vector3::Dot(p, axis), -d.y, d.y);
-  Vector3 offset = p - onSegment;
-  float m = offset.Magnitude();
-  return m <= d.x ? p : onSegment + offset * (d.x / m);
-}
-
-bool CapsuleCollider::RayLocal(Vector3 o, Vector3 d, Vector3 dims, float& distance, Vector3& normal) const {
-  // The first entry into the union of the side wall and the two end spheres.
-  Vector3 axis = AxisVector(static_cast<int>(dims.z));
-  float r = dims.x, h = dims.y;
-  float best = INFINITY, t = 0;
-  Vector3 ends[2] = {axis * -h, axis * h};
-  for (Vector3 end : ends)
-    if (RaySphere(o, d, end, r, t)) best = std::min(best, t);
-  // Side: the ray and origin with their parts along the axis taken away.
-  float da = Vector3::Dot(d, axis), oa = Vector3::Dot(o, axis);
-  Vector3 dp = d - axis * da, op = o - axis * oa;
-  float a = dp.SqrMagnitude();
-  if (a > 1e-12f) {
-    float b = Vector3::Dot(op, dp), k = op.SqrMagnitude() - r * r;
-    float disc = b * b - a * k;
-    if (disc >= 0.f) {
-      t = (-b - std::sqrt(disc)) / a;
-      float along = oa + da * t;
-      if (t >= 0.f && along >= -h && along <= h) best = std::min(best, t);
-    }
-  }
-  if (!std::isfinite(best)) return false;
-  distance = best;
-  Vector3 p = o + d * best;
-  normal = (p - axis * Clamp(Vector3::Dot(p, axis), -h, h)).Normalized();
-  return true;
+WorldShape CapsuleCollider::ShapeAt(Vector3 center, Quaternion rotation, Vector3 d) const {
+  WorldShape shape;
+  shape.kind = WorldShape::Kind::Capsule;
+  shape.center = center;
+  shape.axis = (rotation * AxisVector(static_cast<int>(d.z))).Normalized();
+  shape.radius = d.x;
+  shape.halfLength = d.y;
+  return shape;
 }
 
 OrientedBox CapsuleCollider::WorldBox() const {

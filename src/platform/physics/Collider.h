@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/math/Vector.h"
+#include "platform/physics/WorldShape.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -51,6 +52,7 @@ class Collider : public Component {
   void OnDeactivate() override;
   void OnDestroy() override;
   void OnTransformChanged() override;
+  void OnLayerChanged() override;
 
  protected:
   Collider();
@@ -58,10 +60,8 @@ class Collider : public Component {
   /// shape must be remade.
   virtual Vector3 WorldDimensions(Vector3 scale) const = 0;
   virtual std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const = 0;
-  virtual Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const = 0;
-  /// Where a ray from outside the shape (shape-local frame, unit direction) first enters it.
-  virtual bool RayLocal(Vector3 origin, Vector3 direction, Vector3 dimensions, float& distance,
-                        Vector3& normal) const = 0;
+  /// The shape in world space with its centre, rotation and world dimensions.
+  virtual WorldShape ShapeAt(Vector3 center, Quaternion rotation, Vector3 dimensions) const = 0;
   /// Settings changed: the shape is remade before the next query.
   void ShapeChanged();
   /// Sizes are lengths: negative values count by their size, non-finite ones as zero.
@@ -73,30 +73,25 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend class ColliderIndex;
-  /// Brings the Bullet object to the entity's current pose; false when the pose is not finite.
+  /// Brings the Bullet object and the world shape to the entity's current pose; false when
+  /// the pose is not finite.
   bool SyncToEntity();
-  // The same tests on the pose of the last sync, which queries have just made current.
-  Vector3 ClosestPointAt(Vector3 point, Vector3 center, Quaternion rotation, Vector3 dims) const;
-  bool RaycastAt(Vector3 origin, Vector3 direction, float maxDistance, Vector3 center, Quaternion rotation,
-                 Vector3 dims, float& distance, Vector3& normal) const;
-  Vector3 SyncedClosestPoint(Vector3 p) const { return ClosestPointAt(p, syncedCenter_, syncedRotation_, shapeDimensions_); }
-  bool SyncedRaycast(Vector3 o, Vector3 d, float maxDistance, float& distance, Vector3& normal) const {
-    return RaycastAt(o, d, maxDistance, syncedCenter_, syncedRotation_, shapeDimensions_, distance, normal);
-  }
+  /// The shape at the entity's pose now: the one kept from the last sync while nothing has
+  /// changed since, else worked out afresh.
+  WorldShape CurrentShape() const;
 
   PhysicsWorld* physics_ = nullptr;     // set while registered
   std::unique_ptr<btCollisionObject> object_;
-  std::unique_ptr<btCollisionShape> shape_;
+  std::unique_ptr<btCollisionShape> bulletShape_;
   Vector3 shapeDimensions_{-1, -1, -1};
-  Vector3 syncedCenter_;
-  Quaternion syncedRotation_;
+  WorldShape shape_;                    // at the last sync
+  bool shapeCurrent_ = false;           // shape_ matches the entity: synced and nothing changed since
   uint64_t serial_ = 0;
   uint32_t indexId_ = 0;                // record in the world's index, while registered
   uint32_t registryIndex_ = 0;          // position in the world's collider list
   uint32_t pendingIndex_ = 0;           // position in the world's sync queue, while queued
   bool inBullet_ = false;               // in the Bullet world (registered and finite pose)
   bool queuedForSync_ = false;
-  bool moved_ = false;                  // the entity moved since the last sync
 };
 
 class BoxCollider : public Collider {
@@ -114,8 +109,7 @@ class BoxCollider : public Collider {
  protected:
   Vector3 WorldDimensions(Vector3 scale) const override;
   std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
-  Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
-  bool RayLocal(Vector3 origin, Vector3 direction, Vector3 dimensions, float& distance, Vector3& normal) const override;
+  WorldShape ShapeAt(Vector3 center, Quaternion rotation, Vector3 dimensions) const override;
 
  private:
   Vector3 size_ = Vector3::One();
@@ -136,8 +130,7 @@ class SphereCollider : public Collider {
  protected:
   Vector3 WorldDimensions(Vector3 scale) const override;
   std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
-  Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
-  bool RayLocal(Vector3 origin, Vector3 direction, Vector3 dimensions, float& distance, Vector3& normal) const override;
+  WorldShape ShapeAt(Vector3 center, Quaternion rotation, Vector3 dimensions) const override;
 
  private:
   float radius_ = 0.5f;
@@ -168,8 +161,7 @@ class CapsuleCollider : public Collider {
  protected:
   Vector3 WorldDimensions(Vector3 scale) const override;
   std::unique_ptr<btCollisionShape> MakeShape(Vector3 dimensions) const override;
-  Vector3 ClosestPointLocal(Vector3 local, Vector3 dimensions) const override;
-  bool RayLocal(Vector3 origin, Vector3 direction, Vector3 dimensions, float& distance, Vector3& normal) const override;
+  WorldShape ShapeAt(Vector3 center, Quaternion rotation, Vector3 dimensions) const override;
 
   float radius_ = 0.5f;
   float height_ = 2.f;

@@ -4,34 +4,31 @@
 #include <bit>
 #include <cmath>
 
-#include "platform/core/Entity.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace platform {
 
 namespace {
 
-// Grid bounds snap outwards to this, so units walking about rarely make a grid grow.
-constexpr float kBoundsStep = 32.f;
-// Beyond this a collider is kept in the large list: grid arithmetic stays in a sane range.
-constexpr float kFarthestGridded = 1e6f;
+// Layers with no more colliders than this are walked as a list: cheaper than their cells.
+constexpr size_t kListWalk = 8;
+// Records whose half size exceeds this, or whose centre lies farther out, are kept in the
+// layer's list of large ones; the grid then stays small and its reach short.
+constexpr float kLargestGridded = 2 * ColliderIndex::kCellSize;
+constexpr float kFarthestGridded = 512.f;
+// A grid grows by whole blocks of cells, so units walking about rarely make it grow.
+constexpr int kGrowCells = 8;
 
-/// floor((v - origin) / cell), clamped to [0, n - 1] before converting (v may be far away).
-int CellOf(float v, float origin, float cell, int n) {
-  // Clamped while still a float; then truncation is the floor, as it is never negative.
-  float f = Clamp((v - origin) / cell, 0.f, static_cast<float>(n - 1));
-  return static_cast<int>(f);
-}
+int CellOf(float v) { return static_cast<int>(std::floor(v / ColliderIndex::kCellSize)); }
 
 float SqrDistanceToBox(Vector3 p, Vector3 min, Vector3 max) {
-  float dx = std::max({min.x - p.x, 0.f, p.x - max.x});
-  float dy = std::max({min.y - p.y, 0.f, p.y - max.y});
-  float dz = std::max({min.z - p.z, 0.f, p.z - max.z});
+  float dx = std::max(std::max(min.x - p.x, 0.f), p.x - max.x);
+  float dy = std::max(std::max(min.y - p.y, 0.f), p.y - max.y);
+  float dz = std::max(std::max(min.z - p.z, 0.f), p.z - max.z);
   return dx * dx + dy * dy + dz * dz;
 }
 
-/// Whether the ray meets the box before `length`.
+/// Whether the ray (with its direction's inverse) meets the box before `length`.
 bool RayMeetsBox(Vector3 o, Vector3 inverse, Vector3 min, Vector3 max, float length) {
   float t0 = 0.f, t1 = length;
   const float oa[3] = {o.x, o.y, o.z}, ia[3] = {inverse.x, inverse.y, inverse.z};
@@ -50,79 +47,11 @@ bool RayMeetsBox(Vector3 o, Vector3 inverse, Vector3 min, Vector3 max, float len
   return true;
 }
 
-template <class Fn> void ForEachLayer(LayerMask mask, Fn&& fn) {
-  while (mask) {
-    int layer = std::countr_zero(mask);
-    mask &= mask - 1;
-    if (fn(layer)) return;
-  }
-}
+bool Accepts(bool trigger, QueryTriggers triggers) { return triggers == QueryTriggers::Include || !trigger; }
 
 }  // namespace
 
-struct ColliderIndex::OverlapQuery {
-  Vector3 center;
-  float radius, sqrRadius;
-  std::span<Collider*> out;
-  size_t count = 0;
-  LayerMask mask;
-  QueryTriggers triggers;
-  uint32_t stamp;
-  std::vector<Record>& records;
-  std::vector<Collider*>& stale;
-
-  /// True when the buffer is full.
-  bool Visit(const Entry& e) {
-    if (SqrDistanceToBox(center, e.min, e.max) > sqrRadius) return false;
-    Record& r = records[e.id];
-    if (r.stamp == stamp) return false;
-    r.stamp = stamp;
-    int layer = r.entity->Layer();
-    if (layer != r.grid / 2) stale.push_back(r.collider);
-    if (!(mask & LayerTable::Bit(layer))) return false;
-    if (triggers == QueryTriggers::Ignore && r.collider->IsTrigger()) return false;
-    if ((r.collider->SyncedClosestPoint(center) - center).SqrMagnitude() > sqrRadius) return false;
-    out[count++] = r.collider;
-    return count == out.size();
-  }
-};
-
-struct ColliderIndex::RayQuery {
-  Vector3 origin, direction, inverse;
-  float best;
-  LayerMask mask;
-  QueryTriggers triggers;
-  uint32_t stamp;
-  std::vector<Record>& records;
-  std::vector<Collider*>& stale;
-  Collider* hit = nullptr;
-  Vector3 normal;
-
-  void Visit(const Entry& e) {
-    if (!RayMeetsBox(origin, inverse, e.min, e.max, best)) return;
-    Record& r = records[e.id];
-    if (r.stamp == stamp) return;
-    r.stamp = stamp;
-    int layer = r.entity->Layer();
-    if (layer != r.grid / 2) stale.push_back(r.collider);
-    if (!(mask & LayerTable::Bit(layer))) return;
-    if (triggers == QueryTriggers::Ignore && r.collider->IsTrigger()) return;
-    float t = 0;
-    Vector3 n;
-    if (r.collider->SyncedRaycast(origin, direction, best, t, n) && (!hit || t < best)) {
-      hit = r.collider;
-      best = t;
-      normal = n;
-    }
-  }
-};
-
-bool ColliderIndex::Grid::Covers(Vector3 min, Vector3 max) const {
-  return nx > 0 && min.x >= ox && min.z >= oz && max.x < ox + static_cast<float>(nx) * cell &&
-         max.z < oz + static_cast<float>(nz) * cell;
-}
-
-ColliderIndex::Id ColliderIndex::Add(Collider* collider, const Entity* entity, uint64_t serial) {
+ColliderIndex::Id ColliderIndex::Add(Collider* collider, uint64_t serial) {
   Id id;
   if (!free_.empty()) {
     id = free_.back();
@@ -134,7 +63,6 @@ ColliderIndex::Id ColliderIndex::Add(Collider* collider, const Entity* entity, u
   Record& r = records_[id];
   r = Record{};
   r.collider = collider;
-  r.entity = entity;
   r.serial = serial;
   r.live = true;
   return id;
@@ -146,283 +74,173 @@ void ColliderIndex::Remove(Id id) {
   free_.push_back(id);
 }
 
-void ColliderIndex::Unplace(Id id) { Detach(id); }
-
-void ColliderIndex::Place(Id id, int layer, Vector3 min, Vector3 max, bool moved) {
+void ColliderIndex::Place(Id id, int layer, const WorldShape& shape, bool trigger) {
   Record& r = records_[id];
-  r.moved = r.moved || moved;
-  int grid = GridOf(layer, r.moved);
-  if (r.grid != grid) {
-    Detach(id);
-    r.min = min;
-    r.max = max;
-    Insert(id, grid);
-    return;
-  }
-  // Same grid: only a change of cells costs anything.
-  Grid& g = grids_[grid];
-  bool wasLarge = r.x1 < r.x0;
-  r.min = min;
-  r.max = max;
-  float far = std::max({std::fabs(min.x), std::fabs(max.x), std::fabs(min.z), std::fabs(max.z)});
-  bool large = max.x - min.x > kMaxSpanCells * kCellSize || max.z - min.z > kMaxSpanCells * kCellSize ||
-               far > kFarthestGridded;
-  if (large && wasLarge) {
-    UpdateBounds(g.large, id, min, max);
-    return;
-  }
-  if (!large && !wasLarge && g.Covers(min, max)) {
-    int x0, z0, x1, z1;
-    CellRange(g, min, max, x0, z0, x1, z1);
-    if (x0 == r.x0 && z0 == r.z0 && x1 == r.x1 && z1 == r.z1) {
-      for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) UpdateBounds(g.cells[static_cast<size_t>(z) * g.nx + x], id, min, max);
+  r.shape = shape;
+  r.trigger = trigger;
+  shape.Bounds(r.min, r.max);
+  if (r.layer == layer && r.cell != kLarge && FitsGrid(r)) {
+    Layer& l = layers_[layer];
+    Vector3 c = (r.min + r.max) * 0.5f;
+    int cx = CellOf(c.x) - l.x0, cz = CellOf(c.z) - l.z0;
+    if (cx >= 0 && cz >= 0 && cx < l.nx && cz < l.nz && cz * l.nx + cx == r.cell) {
+      // Still in its cell: only its reach may have grown.
+      l.reach = std::max({l.reach, (r.max.x - r.min.x) * 0.5f, (r.max.z - r.min.z) * 0.5f});
       return;
     }
   }
-  RemoveFromCells(g, id);
-  AddToCells(g, id);
+  Detach(id);
+  r.layer = layer;
+  Attach(id);
 }
 
-void ColliderIndex::Insert(Id id, int grid) {
-  Grid& g = grids_[grid];
+void ColliderIndex::Unplace(Id id) { Detach(id); }
+
+bool ColliderIndex::FitsGrid(const Record& r) const {
+  Vector3 c = (r.min + r.max) * 0.5f;
+  return (r.max.x - r.min.x) * 0.5f <= kLargestGridded && (r.max.z - r.min.z) * 0.5f <= kLargestGridded &&
+         std::fabs(c.x) <= kFarthestGridded && std::fabs(c.z) <= kFarthestGridded;
+}
+
+void ColliderIndex::Attach(Id id) {
   Record& r = records_[id];
-  r.grid = static_cast<int8_t>(grid);
-  r.member = static_cast<uint32_t>(g.members.size());
-  g.members.push_back(id);
-  int layer = grid / 2;
-  if (layerCount_[layer]++ == 0) occupied_ |= LayerTable::Bit(layer);
-  AddToCells(g, id);
+  Layer& l = layers_[r.layer];
+  InsertBySerial(l.all, id, records_);
+  if (!FitsGrid(r)) {
+    r.cell = kLarge;
+    InsertBySerial(l.large, id, records_);
+    return;
+  }
+  Vector3 c = (r.min + r.max) * 0.5f;
+  int cx = CellOf(c.x), cz = CellOf(c.z);
+  GrowGrid(l, cx, cz);
+  r.cell = (cz - l.z0) * l.nx + (cx - l.x0);
+  InsertBySerial(l.cells[static_cast<size_t>(r.cell)], id, records_);
+  l.reach = std::max({l.reach, (r.max.x - r.min.x) * 0.5f, (r.max.z - r.min.z) * 0.5f});
 }
 
 void ColliderIndex::Detach(Id id) {
   Record& r = records_[id];
-  if (r.grid < 0) return;
-  Grid& g = grids_[r.grid];
-  RemoveFromCells(g, id);
-  Id last = g.members.back();
-  g.members[r.member] = last;
-  records_[last].member = r.member;
-  g.members.pop_back();
-  int layer = r.grid / 2;
-  if (--layerCount_[layer] == 0) occupied_ &= ~LayerTable::Bit(layer);
-  r.grid = -1;
+  if (r.layer == kNone) return;
+  Layer& l = layers_[r.layer];
+  EraseBySerial(l.all, id, records_);
+  if (r.cell == kLarge) EraseBySerial(l.large, id, records_);
+  else if (r.cell >= 0) EraseBySerial(l.cells[static_cast<size_t>(r.cell)], id, records_);
+  r.layer = kNone;
+  r.cell = kNone;
 }
 
-void ColliderIndex::CellRange(const Grid& g, Vector3 min, Vector3 max, int& x0, int& z0, int& x1, int& z1) const {
-  x0 = CellOf(min.x, g.ox, g.cell, g.nx);
-  x1 = CellOf(max.x, g.ox, g.cell, g.nx);
-  z0 = CellOf(min.z, g.oz, g.cell, g.nz);
-  z1 = CellOf(max.z, g.oz, g.cell, g.nz);
-}
-
-void ColliderIndex::AddToCells(Grid& g, Id id) {
-  Record& r = records_[id];
-  float far = std::max({std::fabs(r.min.x), std::fabs(r.max.x), std::fabs(r.min.z), std::fabs(r.max.z)});
-  if (r.max.x - r.min.x > kMaxSpanCells * kCellSize || r.max.z - r.min.z > kMaxSpanCells * kCellSize ||
-      far > kFarthestGridded) {
-    r.x0 = 0;
-    r.x1 = -1;
-    InsertBySerial(g.large, id);
-    return;
-  }
-  if (!g.Covers(r.min, r.max)) {
-    Grow(g, r.min, r.max);  // files every member again, this one included
-    return;
-  }
-  CellRange(g, r.min, r.max, r.x0, r.z0, r.x1, r.z1);
-  for (int z = r.z0; z <= r.z1; ++z)
-    for (int x = r.x0; x <= r.x1; ++x) {
-      size_t cell = static_cast<size_t>(z) * g.nx + x;
-      InsertBySerial(g.cells[cell], id);
-      g.filled[cell] = 1;
+void ColliderIndex::GrowGrid(Layer& l, int cx, int cz) {
+  if (l.nx > 0 && cx >= l.x0 && cz >= l.z0 && cx < l.x0 + l.nx && cz < l.z0 + l.nz) return;
+  int x0 = l.nx ? std::min(l.x0, cx) : cx, z0 = l.nz ? std::min(l.z0, cz) : cz;
+  int x1 = l.nx ? std::max(l.x0 + l.nx - 1, cx) : cx, z1 = l.nz ? std::max(l.z0 + l.nz - 1, cz) : cz;
+  // Snap outwards to whole blocks so the next few steps outside stay inside.
+  auto down = [](int v) { return static_cast<int>(std::floor(static_cast<float>(v) / kGrowCells)) * kGrowCells; };
+  x0 = down(x0);
+  z0 = down(z0);
+  x1 = down(x1) + kGrowCells - 1;
+  z1 = down(z1) + kGrowCells - 1;
+  std::vector<std::vector<Id>> cells(static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1));
+  const int nx = x1 - x0 + 1;
+  for (int z = 0; z < l.nz; ++z)
+    for (int x = 0; x < l.nx; ++x) {
+      auto& from = l.cells[static_cast<size_t>(z * l.nx + x)];
+      int index = (z + l.z0 - z0) * nx + (x + l.x0 - x0);
+      for (Id id : from) records_[id].cell = index;
+      cells[static_cast<size_t>(index)] = std::move(from);
     }
+  l.cells = std::move(cells);
+  l.x0 = x0;
+  l.z0 = z0;
+  l.nx = nx;
+  l.nz = z1 - z0 + 1;
 }
 
-void ColliderIndex::RemoveFromCells(Grid& g, Id id) {
-  Record& r = records_[id];
-  if (r.x1 < r.x0) {
-    EraseKeepingOrder(g.large, id);
-    return;
-  }
-  for (int z = r.z0; z <= r.z1; ++z)
-    for (int x = r.x0; x <= r.x1; ++x) {
-      size_t cell = static_cast<size_t>(z) * g.nx + x;
-      EraseKeepingOrder(g.cells[cell], id);
-      g.filled[cell] = !g.cells[cell].empty();
-    }
-  r.x0 = 0;
-  r.x1 = -1;
-}
-
-void ColliderIndex::InsertBySerial(std::vector<Entry>& list, Id id) {
-  // Mostly the newest registration: scan from the back.
-  const Record& r = records_[id];
+void ColliderIndex::InsertBySerial(std::vector<Id>& list, Id id, const std::vector<Record>& records) {
+  uint64_t serial = records[id].serial;
   auto it = list.end();
-  while (it != list.begin() && records_[(it - 1)->id].serial > r.serial) --it;
-  list.insert(it, Entry{r.min, r.max, id});
+  while (it != list.begin() && records[*(it - 1)].serial > serial) --it;  // new ones come last
+  list.insert(it, id);
 }
 
-void ColliderIndex::EraseKeepingOrder(std::vector<Entry>& list, Id id) {
-  auto it = std::find_if(list.begin(), list.end(), [id](const Entry& e) { return e.id == id; });
-  if (it != list.end()) list.erase(it);
+void ColliderIndex::EraseBySerial(std::vector<Id>& list, Id id, const std::vector<Record>& records) {
+  uint64_t serial = records[id].serial;
+  auto it = std::lower_bound(list.begin(), list.end(), serial,
+                             [&](Id a, uint64_t s) { return records[a].serial < s; });
+  if (it != list.end() && *it == id) list.erase(it);
 }
 
-void ColliderIndex::UpdateBounds(std::vector<Entry>& list, Id id, Vector3 min, Vector3 max) {
-  for (Entry& e : list)
-    if (e.id == id) {
-      e.min = min;
-      e.max = max;
-      return;
-    }
-}
-
-void ColliderIndex::Grow(Grid& g, Vector3 min, Vector3 max) {
-  float x0 = min.x, z0 = min.z, x1, z1;
-  if (g.nx > 0) {
-    x0 = std::min(x0, g.ox);
-    z0 = std::min(z0, g.oz);
+template <class Visit>
+bool ColliderIndex::WalkLayer(const Layer& l, Vector3 min, Vector3 max, Visit&& visit) const {
+  int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+  if (l.nx > 0) {
+    float reach = l.reach;
+    x0 = std::max(CellOf(min.x - reach) - l.x0, 0);
+    z0 = std::max(CellOf(min.z - reach) - l.z0, 0);
+    x1 = std::min(CellOf(max.x + reach) - l.x0, l.nx - 1);
+    z1 = std::min(CellOf(max.z + reach) - l.z0, l.nz - 1);
   }
-  // Snapped outwards; the far edges lie strictly beyond the bounds, which Covers asks for.
-  x0 = std::floor(x0 / kBoundsStep) * kBoundsStep;
-  z0 = std::floor(z0 / kBoundsStep) * kBoundsStep;
-  x1 = (std::floor(max.x / kBoundsStep) + 1) * kBoundsStep;
-  z1 = (std::floor(max.z / kBoundsStep) + 1) * kBoundsStep;
-  if (g.nx > 0) {
-    x1 = std::max(x1, g.ox + static_cast<float>(g.nx) * g.cell);
-    z1 = std::max(z1, g.oz + static_cast<float>(g.nz) * g.cell);
+  const size_t cells = x1 >= x0 && z1 >= z0 ? static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1) : 0;
+  if (l.all.size() <= kListWalk || l.all.size() <= cells) {
+    for (Id id : l.all)
+      if (visit(id)) return true;
+    return false;
   }
-  float cell = kCellSize;
-  while ((x1 - x0) / cell > kMaxCellsPerAxis || (z1 - z0) / cell > kMaxCellsPerAxis) cell *= 2;
-  g.ox = x0;
-  g.oz = z0;
-  g.cell = cell;
-  g.nx = static_cast<int>(std::ceil((x1 - x0) / cell));
-  g.nz = static_cast<int>(std::ceil((z1 - z0) / cell));
-  g.cells.assign(static_cast<size_t>(g.nx) * g.nz, {});
-  g.filled.assign(g.cells.size(), 0);
-  g.large.clear();
-  for (Id member : g.members) {
-    records_[member].x0 = 0;
-    records_[member].x1 = -1;
-    AddToCells(g, member);
-  }
-}
-
-uint32_t ColliderIndex::NextStamp() {
-  if (++stamp_ == 0) {
-    for (Record& r : records_) r.stamp = 0;
-    stamp_ = 1;
-  }
-  return stamp_;
-}
-
-template <class Q> bool ColliderIndex::WalkDisk(const Grid& g, Q& q) {
-  if (g.members.empty()) return false;
-  for (const Entry& e : g.large)
-    if (q.Visit(e)) return true;
-  if (g.nx == 0) return false;
-  // Rows the disk reaches, and in each the cells under its chord; a hair wider for rounding.
-  const float r = q.radius * 1.0001f + 1e-4f;
-  const Vector3 c = q.center;
-  const float right = g.ox + static_cast<float>(g.nx) * g.cell, top = g.oz + static_cast<float>(g.nz) * g.cell;
-  if (c.x + r < g.ox || c.x - r > right || c.z + r < g.oz || c.z - r > top) return false;
-  int zlo = CellOf(c.z - r, g.oz, g.cell, g.nz), zhi = CellOf(c.z + r, g.oz, g.cell, g.nz);
-  for (int z = zlo; z <= zhi; ++z) {
-    float rowLow = g.oz + static_cast<float>(z) * g.cell, rowHigh = rowLow + g.cell;
-    float dz = c.z < rowLow ? rowLow - c.z : (c.z > rowHigh ? c.z - rowHigh : 0.f);
-    if (dz > r) continue;
-    float half = std::sqrt(r * r - dz * dz);
-    if (c.x + half < g.ox || c.x - half > right) continue;
-    int xlo = CellOf(c.x - half, g.ox, g.cell, g.nx), xhi = CellOf(c.x + half, g.ox, g.cell, g.nx);
-    const size_t row = static_cast<size_t>(z) * g.nx;
-    for (int x = xlo; x <= xhi; ++x) {
-      if (!g.filled[row + x]) continue;
-      for (const Entry& e : g.cells[row + x])
-        if (q.Visit(e)) return true;
-    }
-  }
+  for (Id id : l.large)
+    if (visit(id)) return true;
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x)
+      for (Id id : l.cells[static_cast<size_t>(z * l.nx + x)])
+        if (visit(id)) return true;
   return false;
 }
 
-template <class Q> void ColliderIndex::WalkRay(const Grid& g, Q& q) {
-  if (g.members.empty()) return;
-  for (const Entry& e : g.large) q.Visit(e);
-  if (g.nx == 0) return;
-  const Vector3 o = q.origin, d = q.direction;
-  const float right = g.ox + static_cast<float>(g.nx) * g.cell, top = g.oz + static_cast<float>(g.nz) * g.cell;
-  // The part of the ray over the grid.
-  float t0 = 0.f, t1 = q.best;
-  const float oa[2] = {o.x, o.z}, da[2] = {d.x, d.z}, lo[2] = {g.ox, g.oz}, hi[2] = {right, top};
-  for (int i = 0; i < 2; ++i) {
-    if (da[i] == 0.f) {
-      if (oa[i] < lo[i] || oa[i] > hi[i]) return;
-      continue;
-    }
-    float a = (lo[i] - oa[i]) / da[i], b = (hi[i] - oa[i]) / da[i];
-    if (a > b) std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
-  }
-  if (t0 > t1) return;
-  // Cell by cell in the order the ray crosses them; a cell entered beyond the best hit so far
-  // holds nothing nearer.
-  Vector3 p = o + d * t0;
-  int ix = CellOf(p.x, g.ox, g.cell, g.nx), iz = CellOf(p.z, g.oz, g.cell, g.nz);
-  const int sx = d.x > 0.f ? 1 : (d.x < 0.f ? -1 : 0), sz = d.z > 0.f ? 1 : (d.z < 0.f ? -1 : 0);
-  float nextX = sx ? (g.ox + static_cast<float>(ix + (sx > 0)) * g.cell - o.x) / d.x : INFINITY;
-  float nextZ = sz ? (g.oz + static_cast<float>(iz + (sz > 0)) * g.cell - o.z) / d.z : INFINITY;
-  const float stepX = sx ? g.cell / std::fabs(d.x) : INFINITY, stepZ = sz ? g.cell / std::fabs(d.z) : INFINITY;
-  float entered = t0;
-  for (;;) {
-    size_t cell = static_cast<size_t>(iz) * g.nx + ix;
-    if (g.filled[cell])
-      for (const Entry& e : g.cells[cell]) q.Visit(e);
-    if (nextX < nextZ) {
-      entered = nextX;
-      ix += sx;
-      nextX += stepX;
-      if (ix < 0 || ix >= g.nx) return;
-    } else {
-      entered = nextZ;
-      iz += sz;
-      nextZ += stepZ;
-      if (iz < 0 || iz >= g.nz) return;
-    }
-    if (entered > t1 || entered > q.best) return;
-  }
-}
-
 int ColliderIndex::Overlap(Vector3 center, float radius, std::span<Collider*> out, LayerMask mask,
-                           QueryTriggers triggers) {
-  if (out.empty() || mask == 0) return 0;
-  OverlapQuery q{center, radius, radius * radius, out, 0, mask, triggers, NextStamp(), records_, stale_};
-  auto walkLayer = [&](int layer) {
-    return WalkDisk(grids_[GridOf(layer, false)], q) || WalkDisk(grids_[GridOf(layer, true)], q);
+                           QueryTriggers triggers, float* distances) {
+  const float sqrRadius = radius * radius;
+  const Vector3 reach{radius, radius, radius};
+  size_t count = 0;
+  auto visit = [&](Id id) {
+    const Record& r = records_[id];
+    if (!Accepts(r.trigger, triggers) || SqrDistanceToBox(center, r.min, r.max) > sqrRadius) return false;
+    float sqrDistance = (r.shape.ClosestPoint(center) - center).SqrMagnitude();
+    if (sqrDistance > sqrRadius) return false;
+    if (distances) distances[count] = std::sqrt(sqrDistance);
+    out[count++] = r.collider;
+    return count == out.size();
   };
-  bool full = false;
-  ForEachLayer(mask & occupied_, [&](int layer) { return full = walkLayer(layer); });
-  // Colliders filed under other layers count only if their entity has joined the mask since.
-  if (!full) ForEachLayer(occupied_ & ~mask, walkLayer);
-  return static_cast<int>(q.count);
+  for (LayerMask m = mask; m; m &= m - 1) {
+    const Layer& l = layers_[std::countr_zero(m)];
+    if (!l.all.empty() && WalkLayer(l, center - reach, center + reach, visit)) break;
+  }
+  return static_cast<int>(count);
 }
 
 Collider* ColliderIndex::Raycast(Vector3 origin, Vector3 direction, float length, LayerMask mask,
                                  QueryTriggers triggers, float& distance, Vector3& normal) {
-  if (mask == 0) return nullptr;
-  Vector3 inverse{1.f / direction.x, 1.f / direction.y, 1.f / direction.z};
-  RayQuery q{origin, direction, inverse, length, mask, triggers, NextStamp(), records_, stale_};
-  auto walkLayer = [&](int layer) {
-    WalkRay(grids_[GridOf(layer, false)], q);
-    WalkRay(grids_[GridOf(layer, true)], q);
+  const Vector3 end = origin + direction * length;
+  const Vector3 min = Vector3::Min(origin, end), max = Vector3::Max(origin, end);
+  const Vector3 inverse{1.f / direction.x, 1.f / direction.y, 1.f / direction.z};
+  Collider* hit = nullptr;
+  float best = length;
+  auto visit = [&](Id id) {
+    const Record& r = records_[id];
+    if (!Accepts(r.trigger, triggers) || !RayMeetsBox(origin, inverse, r.min, r.max, best)) return false;
+    float t = 0;
+    Vector3 n;
+    if (r.shape.Raycast(origin, direction, best, t, n) && (!hit || t < best)) {
+      hit = r.collider;
+      best = t;
+      normal = n;
+    }
     return false;
   };
-  ForEachLayer(mask & occupied_, walkLayer);
-  ForEachLayer(occupied_ & ~mask, walkLayer);
-  if (!q.hit) return nullptr;
-  distance = q.best;
-  normal = q.normal;
-  return q.hit;
+  for (LayerMask m = mask; m; m &= m - 1) {
+    const Layer& l = layers_[std::countr_zero(m)];
+    if (!l.all.empty()) WalkLayer(l, min, max, visit);
+  }
+  distance = best;
+  return hit;
 }
 
 }  // namespace platform

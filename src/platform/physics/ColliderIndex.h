@@ -1,119 +1,88 @@
 #pragma once
-// Where the registered colliders are, for the world's queries: per layer, one uniform grid over
-// the ground plane (x, z) for colliders that have not moved since they were registered and one
-// for those that have, so a line cast over obstacles never walks through moving units and a
-// query visits only the layers it asks for. Walks stop as soon as the caller's buffer is full
-// (an overlap) or no nearer hit can follow (a ray).
-//
-// A collider is filed under the layer its entity had when it was last brought up to date.
-// The entity's layer can change without notice, so every candidate's layer is read again when
-// it is tested, and colliders filed under the other layers are looked at last, for any that have
-// joined the mask since (see Overlap and Raycast); one found out of place is reported as stale
-// and re-filed by the owner.
+// Where the registered colliders are, for the world's queries. Each layer has its own uniform
+// grid over the ground plane (x, z), so a query visits only the layers it asks for and a line
+// cast over obstacle layers never wades through units. A collider sits in the one cell that
+// holds the centre of its bounds; a query widens its reach by the largest half size on the
+// layer, so a small move or a turn changes nothing in the grid. Colliders too large for that
+// (the ground, long walls) are kept in a list of their own. A layer with few colliders is
+// walked as a list. Each record keeps the collider's bounds and its world shape, so a
+// candidate is tested without touching the collider. An overlap stops as soon as the caller's
+// buffer is full.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "platform/core/Layers.h"
 #include "platform/math/Vector.h"
+#include "platform/physics/WorldShape.h"
 
 namespace platform {
 
 class Collider;
-class Entity;
 enum class QueryTriggers;
 
 class ColliderIndex {
  public:
   using Id = uint32_t;
 
-  /// A registered collider, not yet placed in any grid.
-  Id Add(Collider* collider, const Entity* entity, uint64_t serial);
+  /// A registered collider, not yet placed. `serial` orders colliders within a cell.
+  Id Add(Collider* collider, uint64_t serial);
   void Remove(Id id);
-  /// Files the collider under `layer` with world bounds [min, max]. `moved` is sticky: once a
-  /// collider has moved it stays with the moving ones until it is removed.
-  void Place(Id id, int layer, Vector3 min, Vector3 max, bool moved);
-  /// Takes the collider out of every grid (its pose is not finite): found by nothing.
+  /// Files the collider under `layer` with its current world shape.
+  void Place(Id id, int layer, const WorldShape& shape, bool trigger);
+  /// Takes the collider out of its layer (its pose is not finite): found by nothing.
   void Unplace(Id id);
 
-  /// Colliders reaching within `radius` of `center`, in this order: the layers of the mask
-  /// from the lowest number up; within a layer the never-moved colliders, then the moved ones;
-  /// within each, colliders too large for the grid first, then grid cells row by row (z, then x,
-  /// ascending), each cell by registration order; a collider spanning several cells comes where
-  /// it is first met. Colliders filed under a layer outside the mask whose entity has since
-  /// moved onto one inside come last, in the same order. Stops when `out` is full.
-  int Overlap(Vector3 center, float radius, std::span<Collider*> out, LayerMask mask, QueryTriggers triggers);
-  /// The nearest collider along the ray (unit direction) within `length`; ties go to the first
-  /// met in the order above.
+  /// Colliders reaching within `radius` of `center` on the mask's layers, from the lowest
+  /// layer up. Within a layer: a layer of few colliders in registration order; otherwise the
+  /// large ones in registration order, then cell rows (z, then x, ascending), each cell in
+  /// registration order. So the same field and query always give the same order. Stops when
+  /// `out` is full. When `distances` is given (as long as `out`), each hit's distance from
+  /// `center` to its shape is written beside it.
+  int Overlap(Vector3 center, float radius, std::span<Collider*> out, LayerMask mask, QueryTriggers triggers,
+              float* distances = nullptr);
+  /// The nearest collider along the ray (unit direction) within `length`; of equal
+  /// distances the first met in the order above.
   Collider* Raycast(Vector3 origin, Vector3 direction, float length, LayerMask mask, QueryTriggers triggers,
                     float& distance, Vector3& normal);
 
-  /// Colliders found filed under a layer their entity no longer has, since the last call.
-  std::vector<Collider*>& Stale() { return stale_; }
+  /// Cell size of the grids in metres.
+  static constexpr float kCellSize = 4.f;
 
  private:
   static constexpr int kLayers = 32;
-  static constexpr float kCellSize = 8.f;
-  static constexpr int kMaxCellsPerAxis = 256;
-  // Colliders reaching across more cells than this on either axis are kept in a list of their
-  // own (the ground, long walls) instead of in every cell they cover.
-  static constexpr int kMaxSpanCells = 8;
+  static constexpr int kNone = -1, kLarge = -2;
 
   struct Record {
     Collider* collider = nullptr;
-    const Entity* entity = nullptr;
     uint64_t serial = 0;
+    WorldShape shape;
     Vector3 min, max;
-    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells covered; x1 < x0: in the large list
-    uint32_t member = 0;                   // position in its grid's member list
-    uint32_t stamp = 0;                    // the last query that looked at it
-    int8_t grid = -1;                      // -1: in no grid
-    bool moved = false;
+    int layer = kNone;  // kNone: not placed
+    int cell = kNone;   // in its layer's grid, or kLarge
+    bool trigger = false;
     bool live = false;
   };
 
-  // A copy of the bounds sits in every cell entry, so most candidates are turned down
-  // without touching their record or their entity.
-  struct Entry {
-    Vector3 min, max;
-    Id id;
+  struct Layer {
+    std::vector<Id> all;    // every placed record, by serial
+    std::vector<Id> large;  // by serial
+    std::vector<std::vector<Id>> cells;  // row-major, nz rows of nx; each by serial
+    int x0 = 0, z0 = 0, nx = 0, nz = 0;  // grid origin and size in cells
+    float reach = 0;  // the largest half size (x or z) of a gridded record since the grid was made
   };
 
-  struct Grid {
-    float ox = 0, oz = 0, cell = kCellSize;
-    int nx = 0, nz = 0;
-    std::vector<std::vector<Entry>> cells;  // row-major, nz rows of nx; each by serial
-    std::vector<uint8_t> filled;            // per cell: not empty (a dense row is cheap to skip)
-    std::vector<Entry> large;               // by serial
-    std::vector<Id> members;
-    bool Covers(Vector3 min, Vector3 max) const;
-  };
-
-  static int GridOf(int layer, bool moved) { return layer * 2 + (moved ? 1 : 0); }
-  void Insert(Id id, int grid);
+  template <class Visit> bool WalkLayer(const Layer& l, Vector3 min, Vector3 max, Visit&& visit) const;
   void Detach(Id id);
-  void AddToCells(Grid& g, Id id);
-  void RemoveFromCells(Grid& g, Id id);
-  void InsertBySerial(std::vector<Entry>& list, Id id);
-  static void EraseKeepingOrder(std::vector<Entry>& list, Id id);
-  static void UpdateBounds(std::vector<Entry>& list, Id id, Vector3 min, Vector3 max);
-  /// Grows the grid to cover the bounds, coarsening its cells when the span needs it.
-  void Grow(Grid& g, Vector3 min, Vector3 max);
-  void CellRange(const Grid& g, Vector3 min, Vector3 max, int& x0, int& z0, int& x1, int& z1) const;
-  uint32_t NextStamp();
-
-  struct OverlapQuery;
-  struct RayQuery;
-  template <class Q> bool WalkDisk(const Grid& g, Q& q);
-  template <class Q> void WalkRay(const Grid& g, Q& q);
+  void Attach(Id id);
+  bool FitsGrid(const Record& r) const;
+  void GrowGrid(Layer& l, int cx, int cz);
+  static void InsertBySerial(std::vector<Id>& list, Id id, const std::vector<Record>& records);
+  static void EraseBySerial(std::vector<Id>& list, Id id, const std::vector<Record>& records);
 
   std::vector<Record> records_;
   std::vector<Id> free_;
-  Grid grids_[kLayers * 2];
-  LayerMask occupied_ = 0;  // layers with at least one placed collider
-  uint32_t layerCount_[kLayers] = {};
-  uint32_t stamp_ = 0;
-  std::vector<Collider*> stale_;
+  Layer layers_[kLayers];
 };
 
 }  // namespace platform

@@ -11,7 +11,6 @@ namespace platform {
 
 namespace {
 
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 /// Swap-removes the element at a stored position; `at` tells each element where it is kept.
 template <class At> void SwapRemove(std::vector<Collider*>& list, uint32_t index, At at) {
@@ -64,8 +63,7 @@ void PhysicsWorld::Register(Collider& c) {
   c.serial_ = nextSerial_++;
   c.registryIndex_ = static_cast<uint32_t>(colliders_.size());
   colliders_.push_back(&c);
-  c.indexId_ = index_.Add(&c, &c.GetEntity(), c.serial_);
-  c.moved_ = false;  // static until it moves
+  c.indexId_ = index_.Add(&c, c.serial_);
   Sync(c);
 }
 
@@ -89,10 +87,7 @@ void PhysicsWorld::QueueSync(Collider& c) {
 }
 
 void PhysicsWorld::Sync(Collider& c) {
-  bool finite = c.SyncToEntity();
-  bool moved = c.moved_;
-  c.moved_ = false;
-  if (!finite) {
+  if (!c.SyncToEntity()) {
     // A pose that is not finite would poison the trees; such a collider is found by nothing
     // until it has a real pose again.
     if (c.inBullet_) world_->removeCollisionObject(c.object_.get());
@@ -107,14 +102,7 @@ void PhysicsWorld::Sync(Collider& c) {
   } else {
     world_->updateSingleAabb(c.object_.get());
   }
-  btVector3 min, max;
-  c.object_->getCollisionShape()->getAabb(c.object_->getWorldTransform(), min, max);
-  index_.Place(c.indexId_, c.GetEntity().Layer(), FromBt(min), FromBt(max), moved);
-}
-
-void PhysicsWorld::RefileStale() {
-  for (Collider* c : index_.Stale()) QueueSync(*c);
-  index_.Stale().clear();
+  index_.Place(c.indexId_, c.GetEntity().Layer(), c.shape_, c.IsTrigger());
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -133,12 +121,11 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask,
-                                QueryTriggers triggers) {
+                                QueryTriggers triggers, std::span<float> distances) {
+  if (distances.size() < results.size()) distances = {};
   if (results.empty() || !center.IsFinite() || !std::isfinite(radius) || radius < 0.f) return 0;
   SyncTransforms();
-  int found = index_.Overlap(center, radius, results, mask, triggers);
-  RefileStale();
-  return found;
+  return index_.Overlap(center, radius, results, mask, triggers, distances.empty() ? nullptr : distances.data());
 }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
@@ -152,7 +139,6 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
   float distance = 0;
   Vector3 normal;
   Collider* c = index_.Raycast(origin, dir, length, mask, triggers, distance, normal);
-  RefileStale();
   if (!c) return false;
   hit.collider = c;
   hit.entity = &c->GetEntity();

@@ -51,11 +51,11 @@ class PhysicsWorld {
   /// Colliders whose shape reaches within `radius` of `center`, on a layer in `mask`. Writes
   /// at most results.size() of them and returns how many it wrote; the search ends when the
   /// buffer is full, so more in range are not seen. The order is fixed by the field, not by
-  /// distance: layer by layer from the lowest number, colliders that never moved since they
-  /// were registered before those that did, then by place (rows of 4 m cells, z then x
-  /// ascending) and registration order; the same field and query give the same order.
+  /// distance (see ColliderIndex::Overlap): the same field and query give the same order.
+  /// `distances`, when at least as long as `results`, receives each hit's distance from
+  /// `center` to the collider's surface (0 inside), the distance to its ClosestPoint.
   int OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask = kAllLayers,
-                    QueryTriggers triggers = QueryTriggers::Include);
+                    QueryTriggers triggers = QueryTriggers::Include, std::span<float> distances = {});
   /// The nearest collider along the ray within `maxDistance`. The direction need not be
   /// normalised; a zero or non-finite one hits nothing.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask, QueryTriggers triggers,
@@ -81,8 +81,6 @@ class PhysicsWorld {
   void Unregister(Collider& c);
   void QueueSync(Collider& c);
   void Sync(Collider& c);
-  /// Queues the colliders the last query found filed under a layer they have left.
-  void RefileStale();
 
   World& owner_;
   std::unique_ptr<btCollisionConfiguration> configuration_;

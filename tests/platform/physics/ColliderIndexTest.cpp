@@ -85,12 +85,12 @@ TEST_F(ColliderIndexTest, EveryChangeIsSeenByTheVeryNextQuery) {
 }
 
 TEST_F(ColliderIndexTest, ALayerChangeOfAnUnmovedColliderIsSeenOnEveryQuery) {
-  // Filed under walls when it joined; its entity changes layer without moving.
+  // On walls when it joined; its entity changes layer without moving.
   auto* box = Add("box", {3, 0, 3}, kWalls);
   for (int i = 0; i < 4; ++i) Add("unit" + std::to_string(i), {3.f + static_cast<float>(i), 0, 3});
   box->GetEntity().SetLayer(kUnits);
-  // Found, after the colliders filed under the layer all along.
-  EXPECT_EQ(Overlap({3, 0, 3}, 0.2f, LayerTable::Bit(kUnits)), (Names{"unit0", "box"}));
+  // Found on its new layer in its place by registration, as if it had been there all along.
+  EXPECT_EQ(Overlap({3, 0, 3}, 0.2f, LayerTable::Bit(kUnits)), (Names{"box", "unit0"}));
   EXPECT_EQ(Overlap({3, 0, 3}, 0.2f, LayerTable::Bit(kWalls)), Names{});
   EXPECT_EQ(RayHit({-10, 0, 3}, {20, 0, 3}, LayerTable::Bit(kUnits)), "box");
   EXPECT_EQ(RayHit({-10, 0, 3}, {20, 0, 3}, LayerTable::Bit(kWalls)), "");
@@ -128,9 +128,9 @@ TEST_F(ColliderIndexTest, OrderIsTheFieldsNotItsHistory) {
   Names first = build(a, false), second = build(b, true);
   ASSERT_EQ(first.size(), 12u);
   EXPECT_EQ(first, second);
-  // Layer by layer from the lowest: the walls (even numbers) come before the units.
-  auto firstUnit = std::find_if(first.begin(), first.end(), [](const std::string& s) { return (s.back() - '0') % 2; });
-  EXPECT_TRUE(std::all_of(firstUnit, first.end(), [](const std::string& s) { return (s.back() - '0') % 2 == 1; }));
+  // Layer by layer from the lowest: the units (odd numbers, layer 5) fill the buffer before
+  // any wall (layer 7) is looked at.
+  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](const std::string& s) { return (s.back() - '0') % 2 == 1; }));
 }
 
 TEST_F(ColliderIndexTest, DestroyedCollidersLeaveNothingBehind) {
