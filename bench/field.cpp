@@ -99,6 +99,7 @@ struct Attraction {
 struct Unit {
   Entity* entity;
   Target* target;
+  Collider* collider;
   NavigationAgent* agent;
   std::vector<Attraction> table;
   Target* nearest = nullptr;
@@ -171,7 +172,7 @@ class Field {
       e.SetPosition({xz(rng), 0, xz(rng)});
       e.SetActive(true);
       if (Entity* bar = e.FindChild("HealthBar")) bar->SetActive(true);
-      units.push_back({&e, t, agent, TableFor(e.Layer())});
+      units.push_back({&e, t, t->GetCollider(), agent, TableFor(e.Layer())});
     }
     for (int i = 0; i < 5; ++i) world.StepFrame(0.02);  // mesh build, starts
     for (auto& u : units) u.agent->SetDestination(Near(u.entity->Position(), rng, 10.f, 40.f));
@@ -208,22 +209,21 @@ class Field {
   /// What a target tracker does for one unit on a scanning tick, and the interaction's
   /// reachability cast toward the pick.
   void ScanUnit(Unit& u) {
-    static std::array<Collider*, 10> contacts;
-    static std::array<float, 10> distances;  // to each contact's closest point
+    static std::array<PhysicsWorld::OverlapHit, 10> contacts;
     Vector3 position = u.entity->Position();
     Target* nearest = nullptr;
     float best = INFINITY;
     for (const Attraction& a : u.table) {
-      int count = physics->OverlapSphere(position, a.radius, contacts, LayerTable::Bit(a.layer),
-                                         QueryTriggers::Include, distances);
+      int count = physics->OverlapSphere(position, a.radius, contacts, LayerTable::Bit(a.layer));
       hits += count;
       for (int i = 0; i < count; ++i) {
-        Collider* c = contacts[i];
-        if (!c || &c->GetEntity() == u.entity) continue;
-        Target* candidate = c->GetEntity().GetComponent<Target>();
-        if (!candidate || !candidate->IsActiveAndEnabled()) continue;
-        float w = distances[i] / a.modifier;
+        // The weighted distance first: a candidate that cannot beat the best so far is
+        // turned down without touching it.
+        float w = contacts[i].distance / a.modifier;
         if (nearest && !(w < best)) continue;
+        if (contacts[i].collider == u.collider || !contacts[i].owner) continue;
+        Target* candidate = contacts[i].owner->As<Target>();
+        if (!candidate || !candidate->IsActiveAndEnabled()) continue;
         nearest = candidate;
         best = w;
       }

@@ -25,6 +25,8 @@ void Target::OnCreate() {
   if (!_collider) _collider = GetComponent<Collider>();
   if (!_collider) _collider = GetEntity().AddComponent<BoxCollider>();
   if (!health) health = GetComponent<Health>();
+  // Overlaps that find the collider hand this target back with it: no lookup per candidate.
+  _collider->SetOwner(this);
 }
 
 void Target::OnActivate() {

@@ -2,16 +2,6 @@
 
 namespace platform {
 
-std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
-  static std::vector<Slot> slots;
-  return slots;
-}
-
-std::vector<uint32_t>& ObjectTable::FreeSlots() {
-  static std::vector<uint32_t> free;
-  return free;
-}
-
 ObjectTable::Handle ObjectTable::Add(Object* object) {
   auto& slots = Slots();
   auto& free = FreeSlots();

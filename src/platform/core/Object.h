@@ -33,8 +33,12 @@ class ObjectTable {
     Object* object = nullptr;
     uint32_t generation = 1;
   };
-  static std::vector<Slot>& Slots();
-  static std::vector<uint32_t>& FreeSlots();
+  // Constant-initialised, so they exist before any object and outlast every static one;
+  // inline, so resolving a ref is a load and a compare.
+  static std::vector<Slot>& Slots() { return slots_; }
+  static std::vector<uint32_t>& FreeSlots() { return free_; }
+  static inline constinit std::vector<Slot> slots_;
+  static inline constinit std::vector<uint32_t> free_;
 };
 
 class Object {

@@ -50,6 +50,11 @@ void Collider::SetIsTrigger(bool trigger) {
   ShapeChanged();  // queries keep the flag beside the shape
 }
 
+void Collider::SetOwner(Component* owner) {
+  owner_ = owner;
+  if (physics_) physics_->QueueSync(*this);  // queries keep the owner beside the shape
+}
+
 void Collider::OnLayerChanged() {
   if (physics_) physics_->QueueSync(*this);
 }

@@ -44,6 +44,10 @@ class Collider : public Component {
   /// Distance along a ray (unit direction) to where it enters the shape, with the surface
   /// normal there. A ray that starts inside the shape does not hit it.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance, Vector3& normal) const;
+  /// The component that answers for this collider in overlap results (a unit's target
+  /// handle, say), so a query's caller need not look it up; none by default.
+  Component* Owner() const { return owner_.Get(); }
+  void SetOwner(Component* owner);
   /// Grows with every registration in the physics world (0 while not registered): sorting by
   /// it gives the order colliders joined in.
   uint64_t RegistrationSerial() const { return serial_; }
@@ -84,6 +88,7 @@ class Collider : public Component {
   std::unique_ptr<btCollisionObject> object_;
   std::unique_ptr<btCollisionShape> bulletShape_;
   Vector3 shapeDimensions_{-1, -1, -1};
+  Ref<Component> owner_;
   WorldShape shape_;                    // at the last sync
   bool shapeCurrent_ = false;           // shape_ matches the entity: synced and nothing changed since
   uint64_t serial_ = 0;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/core/Component.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace platform {
@@ -21,14 +22,14 @@ constexpr int kGrowCells = 8;
 
 int CellOf(float v) { return static_cast<int>(std::floor(v / ColliderIndex::kCellSize)); }
 
-float SqrDistanceToBox(Vector3 p, Vector3 min, Vector3 max) {
+/// Whether the ray (with its direction's inverse) meets the box before `length`.
+inline float SqrDistanceToBox(Vector3 p, Vector3 min, Vector3 max) {
   float dx = std::max(std::max(min.x - p.x, 0.f), p.x - max.x);
   float dy = std::max(std::max(min.y - p.y, 0.f), p.y - max.y);
   float dz = std::max(std::max(min.z - p.z, 0.f), p.z - max.z);
   return dx * dx + dy * dy + dz * dz;
 }
 
-/// Whether the ray (with its direction's inverse) meets the box before `length`.
 bool RayMeetsBox(Vector3 o, Vector3 inverse, Vector3 min, Vector3 max, float length) {
   float t0 = 0.f, t1 = length;
   const float oa[3] = {o.x, o.y, o.z}, ia[3] = {inverse.x, inverse.y, inverse.z};
@@ -64,7 +65,6 @@ ColliderIndex::Id ColliderIndex::Add(Collider* collider, uint64_t serial) {
   r = Record{};
   r.collider = collider;
   r.serial = serial;
-  r.live = true;
   return id;
 }
 
@@ -74,18 +74,25 @@ void ColliderIndex::Remove(Id id) {
   free_.push_back(id);
 }
 
-void ColliderIndex::Place(Id id, int layer, const WorldShape& shape, bool trigger) {
+bool ColliderIndex::FitsGrid(const Record& r) {
+  Vector3 c = (r.min + r.max) * 0.5f;
+  return (r.max.x - r.min.x) * 0.5f <= kLargestGridded && (r.max.z - r.min.z) * 0.5f <= kLargestGridded &&
+         std::fabs(c.x) <= kFarthestGridded && std::fabs(c.z) <= kFarthestGridded;
+}
+
+void ColliderIndex::Place(Id id, int layer, const WorldShape& shape, bool trigger, Ref<Component> owner) {
   Record& r = records_[id];
+  r.owner = owner;
   r.shape = shape;
   r.trigger = trigger;
   shape.Bounds(r.min, r.max);
-  if (r.layer == layer && r.cell != kLarge && FitsGrid(r)) {
-    Layer& l = layers_[layer];
+  if (r.layer == layer && !r.large && FitsGrid(r)) {
     Vector3 c = (r.min + r.max) * 0.5f;
-    int cx = CellOf(c.x) - l.x0, cz = CellOf(c.z) - l.z0;
-    if (cx >= 0 && cz >= 0 && cx < l.nx && cz < l.nz && cz * l.nx + cx == r.cell) {
-      // Still in its cell: only its reach may have grown.
+    if (CellOf(c.x) == r.cx && CellOf(c.z) == r.cz) {
+      // Still in its cell: its bounds are rewritten where they lie.
+      Layer& l = layers_[layer];
       l.reach = std::max({l.reach, (r.max.x - r.min.x) * 0.5f, (r.max.z - r.min.z) * 0.5f});
+      if (!l.stale) l.packed[r.packed] = {r.min.x, r.min.z, r.max.x, r.max.z, r.min.y, r.max.y, id};
       return;
     }
   }
@@ -96,27 +103,19 @@ void ColliderIndex::Place(Id id, int layer, const WorldShape& shape, bool trigge
 
 void ColliderIndex::Unplace(Id id) { Detach(id); }
 
-bool ColliderIndex::FitsGrid(const Record& r) const {
-  Vector3 c = (r.min + r.max) * 0.5f;
-  return (r.max.x - r.min.x) * 0.5f <= kLargestGridded && (r.max.z - r.min.z) * 0.5f <= kLargestGridded &&
-         std::fabs(c.x) <= kFarthestGridded && std::fabs(c.z) <= kFarthestGridded;
-}
-
 void ColliderIndex::Attach(Id id) {
   Record& r = records_[id];
   Layer& l = layers_[r.layer];
   InsertBySerial(l.all, id, records_);
-  if (!FitsGrid(r)) {
-    r.cell = kLarge;
+  r.large = !FitsGrid(r);
+  if (r.large) {
     InsertBySerial(l.large, id, records_);
     return;
   }
   Vector3 c = (r.min + r.max) * 0.5f;
-  int cx = CellOf(c.x), cz = CellOf(c.z);
-  GrowGrid(l, cx, cz);
-  r.cell = (cz - l.z0) * l.nx + (cx - l.x0);
-  InsertBySerial(l.cells[static_cast<size_t>(r.cell)], id, records_);
-  l.reach = std::max({l.reach, (r.max.x - r.min.x) * 0.5f, (r.max.z - r.min.z) * 0.5f});
+  r.cx = CellOf(c.x);
+  r.cz = CellOf(c.z);
+  l.stale = true;
 }
 
 void ColliderIndex::Detach(Id id) {
@@ -124,36 +123,41 @@ void ColliderIndex::Detach(Id id) {
   if (r.layer == kNone) return;
   Layer& l = layers_[r.layer];
   EraseBySerial(l.all, id, records_);
-  if (r.cell == kLarge) EraseBySerial(l.large, id, records_);
-  else if (r.cell >= 0) EraseBySerial(l.cells[static_cast<size_t>(r.cell)], id, records_);
+  if (r.large) EraseBySerial(l.large, id, records_);
+  else l.stale = true;
   r.layer = kNone;
-  r.cell = kNone;
+  r.large = false;
 }
 
-void ColliderIndex::GrowGrid(Layer& l, int cx, int cz) {
-  if (l.nx > 0 && cx >= l.x0 && cz >= l.z0 && cx < l.x0 + l.nx && cz < l.z0 + l.nz) return;
-  int x0 = l.nx ? std::min(l.x0, cx) : cx, z0 = l.nz ? std::min(l.z0, cz) : cz;
-  int x1 = l.nx ? std::max(l.x0 + l.nx - 1, cx) : cx, z1 = l.nz ? std::max(l.z0 + l.nz - 1, cz) : cz;
-  // Snap outwards to whole blocks so the next few steps outside stay inside.
-  auto down = [](int v) { return static_cast<int>(std::floor(static_cast<float>(v) / kGrowCells)) * kGrowCells; };
-  x0 = down(x0);
-  z0 = down(z0);
-  x1 = down(x1) + kGrowCells - 1;
-  z1 = down(z1) + kGrowCells - 1;
-  std::vector<std::vector<Id>> cells(static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1));
-  const int nx = x1 - x0 + 1;
-  for (int z = 0; z < l.nz; ++z)
-    for (int x = 0; x < l.nx; ++x) {
-      auto& from = l.cells[static_cast<size_t>(z * l.nx + x)];
-      int index = (z + l.z0 - z0) * nx + (x + l.x0 - x0);
-      for (Id id : from) records_[id].cell = index;
-      cells[static_cast<size_t>(index)] = std::move(from);
-    }
-  l.cells = std::move(cells);
-  l.x0 = x0;
-  l.z0 = z0;
-  l.nx = nx;
-  l.nz = z1 - z0 + 1;
+void ColliderIndex::Build(Layer& l) {
+  l.stale = false;
+  l.packed.clear();
+  int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+  float reach = 0;
+  bool any = false;
+  for (Id id : l.all) {
+    const Record& r = records_[id];
+    if (r.large) continue;
+    if (!any) x0 = x1 = r.cx, z0 = z1 = r.cz, any = true;
+    x0 = std::min(x0, r.cx), x1 = std::max(x1, r.cx), z0 = std::min(z0, r.cz), z1 = std::max(z1, r.cz);
+    reach = std::max({reach, (r.max.x - r.min.x) * 0.5f, (r.max.z - r.min.z) * 0.5f});
+  }
+  l.x0 = x0, l.z0 = z0, l.nx = any ? x1 - x0 + 1 : 0, l.nz = any ? z1 - z0 + 1 : 0;
+  l.reach = reach;
+  const size_t cells = static_cast<size_t>(l.nx) * static_cast<size_t>(l.nz);
+  // Counting sort by cell; `all` is by serial, so each cell keeps serial order.
+  scratch_.assign(cells + 1, 0);
+  for (Id id : l.all)
+    if (const Record& r = records_[id]; !r.large) ++scratch_[static_cast<size_t>((r.cz - z0) * l.nx + (r.cx - x0)) + 1];
+  for (size_t c = 1; c <= cells; ++c) scratch_[c] += scratch_[c - 1];
+  l.cellStart.assign(scratch_.begin(), scratch_.end());
+  l.packed.resize(any ? scratch_[cells] : 0);
+  for (Id id : l.all) {
+    Record& r = records_[id];
+    if (r.large) continue;
+    r.packed = scratch_[static_cast<size_t>((r.cz - z0) * l.nx + (r.cx - x0))]++;
+    l.packed[r.packed] = {r.min.x, r.min.z, r.max.x, r.max.z, r.min.y, r.max.y, id};
+  }
 }
 
 void ColliderIndex::InsertBySerial(std::vector<Id>& list, Id id, const std::vector<Record>& records) {
@@ -170,56 +174,82 @@ void ColliderIndex::EraseBySerial(std::vector<Id>& list, Id id, const std::vecto
   if (it != list.end() && *it == id) list.erase(it);
 }
 
-template <class Visit>
-bool ColliderIndex::WalkLayer(const Layer& l, Vector3 min, Vector3 max, Visit&& visit) const {
-  int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
-  if (l.nx > 0) {
-    float reach = l.reach;
-    x0 = std::max(CellOf(min.x - reach) - l.x0, 0);
-    z0 = std::max(CellOf(min.z - reach) - l.z0, 0);
-    x1 = std::min(CellOf(max.x + reach) - l.x0, l.nx - 1);
-    z1 = std::min(CellOf(max.z + reach) - l.z0, l.nz - 1);
-  }
-  const size_t cells = x1 >= x0 && z1 >= z0 ? static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1) : 0;
-  if (l.all.size() <= kListWalk || l.all.size() <= cells) {
+/// Visits the layer's colliders whose bounds `meets` accepts, among those that can reach the
+/// box [min, max], in the documented order, until `visit` says stop; true when it did.
+template <class Meets, class Visit>
+bool ColliderIndex::WalkLayer(Layer& l, Vector3 min, Vector3 max, const Circle* circle, Meets&& meets, Visit&& visit) {
+  if (l.all.size() <= kListWalk) {
     for (Id id : l.all)
-      if (visit(id)) return true;
+      if (const Record& r = records_[id]; meets(r.min, r.max) && visit(id)) return true;
     return false;
   }
   for (Id id : l.large)
-    if (visit(id)) return true;
-  for (int z = z0; z <= z1; ++z)
-    for (int x = x0; x <= x1; ++x)
-      for (Id id : l.cells[static_cast<size_t>(z * l.nx + x)])
-        if (visit(id)) return true;
+    if (const Record& r = records_[id]; meets(r.min, r.max) && visit(id)) return true;
+  if (l.stale) Build(l);
+  if (l.nx == 0) return false;
+  const int xa = std::max(CellOf(min.x - l.reach) - l.x0, 0), xb = std::min(CellOf(max.x + l.reach) - l.x0, l.nx - 1);
+  const int za = std::max(CellOf(min.z - l.reach) - l.z0, 0), zb = std::min(CellOf(max.z + l.reach) - l.z0, l.nz - 1);
+  if (xa > xb) return false;
+  for (int z = za; z <= zb; ++z) {
+    int rowA = xa, rowB = xb;
+    if (circle) {
+      // Rows away from the centre need only the part of the row the circle reaches.
+      float bandLo = static_cast<float>(z + l.z0) * kCellSize - l.reach, bandHi = bandLo + kCellSize + 2 * l.reach;
+      float dz = std::max({bandLo - circle->z, circle->z - bandHi, 0.f});
+      float half = std::sqrt(std::max(circle->w * circle->w - dz * dz, 0.f)) + l.reach;
+      rowA = std::max(CellOf(circle->x - half) - l.x0, xa);
+      rowB = std::min(CellOf(circle->x + half) - l.x0, xb);
+      if (rowA > rowB) continue;
+    }
+    // The cells rowA..rowB of a row are one run of the packed array.
+    const uint32_t to = l.cellStart[static_cast<size_t>(z * l.nx + rowB) + 1];
+    for (uint32_t i = l.cellStart[static_cast<size_t>(z * l.nx + rowA)]; i < to; ++i) {
+      const Packed& p = l.packed[i];
+      if (meets(Vector3{p.minX, p.minY, p.minZ}, Vector3{p.maxX, p.maxY, p.maxZ}) && visit(p.id)) return true;
+    }
+  }
   return false;
 }
 
-int ColliderIndex::Overlap(Vector3 center, float radius, std::span<Collider*> out, LayerMask mask,
-                           QueryTriggers triggers, float* distances) {
+template <class Emit>
+int ColliderIndex::OverlapInto(Vector3 center, float radius, size_t capacity, LayerMask mask, QueryTriggers triggers,
+                               Emit&& emit) {
   const float sqrRadius = radius * radius;
   const Vector3 reach{radius, radius, radius};
   size_t count = 0;
   auto visit = [&](Id id) {
+    // The walk has already held the bounds against the sphere; the shape test decides.
     const Record& r = records_[id];
-    if (!Accepts(r.trigger, triggers) || SqrDistanceToBox(center, r.min, r.max) > sqrRadius) return false;
+    if (!Accepts(r.trigger, triggers)) return false;
     float sqrDistance = (r.shape.ClosestPoint(center) - center).SqrMagnitude();
     if (sqrDistance > sqrRadius) return false;
-    if (distances) distances[count] = std::sqrt(sqrDistance);
-    out[count++] = r.collider;
-    return count == out.size();
+    emit(count++, r, sqrDistance);
+    return count == capacity;
   };
+  auto meets = [&](Vector3 min, Vector3 max) { return SqrDistanceToBox(center, min, max) <= sqrRadius; };
+  const Circle circle{center.x, center.z, radius};
   for (LayerMask m = mask; m; m &= m - 1) {
-    const Layer& l = layers_[std::countr_zero(m)];
-    if (!l.all.empty() && WalkLayer(l, center - reach, center + reach, visit)) break;
+    Layer& l = layers_[std::countr_zero(m)];
+    if (!l.all.empty() && WalkLayer(l, center - reach, center + reach, &circle, meets, visit)) break;
   }
   return static_cast<int>(count);
+}
+
+int ColliderIndex::Overlap(Vector3 center, float radius, std::span<Collider*> out, LayerMask mask,
+                           QueryTriggers triggers) {
+  return OverlapInto(center, radius, out.size(), mask, triggers,
+                     [&](size_t i, const Record& r, float) { out[i] = r.collider; });
+}
+
+int ColliderIndex::Overlap(Vector3 center, float radius, std::span<Hit> out, LayerMask mask, QueryTriggers triggers) {
+  return OverlapInto(center, radius, out.size(), mask, triggers, [&](size_t i, const Record& r, float sqrDistance) {
+    out[i] = {r.collider, r.owner.Get(), std::sqrt(sqrDistance)};
+  });
 }
 
 Collider* ColliderIndex::Raycast(Vector3 origin, Vector3 direction, float length, LayerMask mask,
                                  QueryTriggers triggers, float& distance, Vector3& normal) {
   const Vector3 end = origin + direction * length;
-  const Vector3 min = Vector3::Min(origin, end), max = Vector3::Max(origin, end);
   const Vector3 inverse{1.f / direction.x, 1.f / direction.y, 1.f / direction.z};
   Collider* hit = nullptr;
   float best = length;
@@ -235,9 +265,24 @@ Collider* ColliderIndex::Raycast(Vector3 origin, Vector3 direction, float length
     }
     return false;
   };
+  // A long ray is cut into pieces a cell long, so each piece's box holds only the cells the ray
+  // crosses rather than the whole box of the ray.
+  const int pieces = std::clamp(static_cast<int>(length / kCellSize) + 1, 1, 256);
   for (LayerMask m = mask; m; m &= m - 1) {
-    const Layer& l = layers_[std::countr_zero(m)];
-    if (!l.all.empty()) WalkLayer(l, min, max, visit);
+    Layer& l = layers_[std::countr_zero(m)];
+    if (l.all.empty()) continue;
+    const int n = l.all.size() <= kListWalk ? 1 : pieces;
+    for (int i = 0; i < n; ++i) {
+      float t0 = length * static_cast<float>(i) / static_cast<float>(n);
+      float t1 = length * static_cast<float>(i + 1) / static_cast<float>(n);
+      if (hit && t0 > best) break;  // nothing farther on can be nearer
+      Vector3 a = origin + direction * t0, b = i + 1 == n ? end : origin + direction * t1;
+      Vector3 lo = Vector3::Min(a, b), hi = Vector3::Max(a, b);
+      auto meets = [&](Vector3 min, Vector3 max) {
+        return !(max.x < lo.x || min.x > hi.x || max.z < lo.z || min.z > hi.z || max.y < lo.y || min.y > hi.y);
+      };
+      WalkLayer(l, lo, hi, nullptr, meets, visit);
+    }
   }
   distance = best;
   return hit;

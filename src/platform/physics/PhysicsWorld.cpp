@@ -102,7 +102,7 @@ void PhysicsWorld::Sync(Collider& c) {
   } else {
     world_->updateSingleAabb(c.object_.get());
   }
-  index_.Place(c.indexId_, c.GetEntity().Layer(), c.shape_, c.IsTrigger());
+  index_.Place(c.indexId_, c.GetEntity().Layer(), c.shape_, c.IsTrigger(), c.owner_);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -120,12 +120,22 @@ void PhysicsWorld::SyncTransforms() {
   }
 }
 
+namespace {
+bool UsableSphere(Vector3 center, float radius) { return center.IsFinite() && std::isfinite(radius) && radius >= 0.f; }
+}  // namespace
+
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask,
-                                QueryTriggers triggers, std::span<float> distances) {
-  if (distances.size() < results.size()) distances = {};
-  if (results.empty() || !center.IsFinite() || !std::isfinite(radius) || radius < 0.f) return 0;
+                                QueryTriggers triggers) {
+  if (results.empty() || !UsableSphere(center, radius)) return 0;
   SyncTransforms();
-  return index_.Overlap(center, radius, results, mask, triggers, distances.empty() ? nullptr : distances.data());
+  return index_.Overlap(center, radius, results, mask, triggers);
+}
+
+int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<OverlapHit> hits, LayerMask mask,
+                                QueryTriggers triggers) {
+  if (hits.empty() || !UsableSphere(center, radius)) return 0;
+  SyncTransforms();
+  return index_.Overlap(center, radius, hits, mask, triggers);
 }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,

@@ -52,10 +52,13 @@ class PhysicsWorld {
   /// at most results.size() of them and returns how many it wrote; the search ends when the
   /// buffer is full, so more in range are not seen. The order is fixed by the field, not by
   /// distance (see ColliderIndex::Overlap): the same field and query give the same order.
-  /// `distances`, when at least as long as `results`, receives each hit's distance from
-  /// `center` to the collider's surface (0 inside), the distance to its ClosestPoint.
   int OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, LayerMask mask = kAllLayers,
-                    QueryTriggers triggers = QueryTriggers::Include, std::span<float> distances = {});
+                    QueryTriggers triggers = QueryTriggers::Include);
+  /// The same, with each hit's owner and its distance from `center` to the collider's surface
+  /// (the distance to its ClosestPoint), so a caller picking the nearest need not ask again.
+  using OverlapHit = ColliderIndex::Hit;
+  int OverlapSphere(Vector3 center, float radius, std::span<OverlapHit> hits, LayerMask mask,
+                    QueryTriggers triggers = QueryTriggers::Include);
   /// The nearest collider along the ray within `maxDistance`. The direction need not be
   /// normalised; a zero or non-finite one hits nothing.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask, QueryTriggers triggers,

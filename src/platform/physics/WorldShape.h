@@ -11,16 +11,17 @@ namespace platform {
 
 struct WorldShape {
   enum class Kind : uint8_t { Sphere, Capsule, Box };
+  // Sphere and capsule data first: a test of one reads a single cache line.
   Kind kind = Kind::Sphere;
+  float radius = 0;      // sphere, capsule
+  float halfLength = 0;  // capsule: half its inner segment
   Vector3 center;
   Vector3 axis;          // capsule: unit direction of its segment
   Vector3 halfExtents;   // box
   Quaternion rotation;   // box: its orientation
-  float radius = 0;      // sphere, capsule
-  float halfLength = 0;  // capsule: half its inner segment
 
   /// The point of the shape nearest to `p`; `p` itself when it lies inside.
-  Vector3 ClosestPoint(Vector3 p) const {
+  [[gnu::always_inline]] Vector3 ClosestPoint(Vector3 p) const {
     switch (kind) {
       case Kind::Sphere: {
         Vector3 d = p - center;
