@@ -47,21 +47,46 @@ void Component::StopAllRoutines() {
 }
 
 void Component::RegisterStep(std::string name, std::function<void()> step) {
-  for (auto& s : steps_)
-    if (s.name == name) { s.step = std::move(step); return; }
-  steps_.push_back({std::move(name), std::move(step)});
+  AddStep(std::move(name), [step = std::move(step)](const std::string&) { step(); });
 }
 
-bool Component::RunStep(const std::string& name) {
-  for (auto& s : steps_) {
-    if (s.name == name) {
-      auto step = s.step;  // the step may register others
-      step();
-      return true;
-    }
+void Component::RegisterStep(std::string name, std::function<void(const std::string&)> step) {
+  AddStep(std::move(name), std::move(step));
+}
+
+void Component::AddStep(std::string name, StepFn step) {
+  auto shared = std::make_shared<const StepFn>(std::move(step));
+  const uint32_t hash = NameHash(name);
+  for (auto& s : steps_)
+    if (s.hash == hash && s.name == name) { s.step = std::move(shared); return; }
+  steps_.push_back({hash, std::move(name), std::move(shared)});
+}
+
+bool Component::RunStep(std::string_view name, const std::string& argument) {
+  if (const NamedStep* s = FindStep(NameHash(name), name)) {
+    auto step = s->step;  // the step may register others
+    (*step)(argument);
+    return true;
   }
   Log::Error("{} on \"{}\" has no step named \"{}\"", TypeName(), entity_ ? entity_->Name() : "", name);
   return false;
+}
+
+bool SendStep(Entity& entity, std::string_view name, const std::string& argument) {
+  const uint32_t hash = NameHash(name);
+  bool any = false;
+  // By index: a step may add components to the entity; those are not sent this one.
+  const size_t count = entity.ComponentCount();
+  for (size_t i = 0; i < count && i < entity.ComponentCount(); ++i) {
+    Component* c = entity.ComponentAt(i);
+    if (c->destroyed_) continue;
+    if (const Component::NamedStep* s = c->FindStep(hash, name)) {
+      auto step = s->step;
+      (*step)(argument);
+      any = true;
+    }
+  }
+  return any;
 }
 
 void Component::Invoke(const std::string& name, float seconds) {

@@ -9,11 +9,13 @@
 // Only the tick steps a class overrides cost anything per frame.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/NameHash.h"
 #include "platform/core/Object.h"
 #include "platform/routines/Routine.h"
 
@@ -47,14 +49,20 @@ class Component : public Object {
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
 
-  // Timed invocation of a named step, on game time. The name is the key and shows in logs.
+  // Named steps, run by name now (RunStep, SendStep), later (Invoke) or by an animation
+  // event. A step may take one string argument; one that takes none ignores any it is given,
+  // and one that takes it gets an empty string when run without. Registering a name again
+  // replaces its step. Steps are found by the name's hash, so a run compares integers.
   void RegisterStep(std::string name, std::function<void()> step);
+  void RegisterStep(std::string name, std::function<void(const std::string&)> step);
+  bool HasStep(std::string_view name) const { return FindStep(NameHash(name), name) != nullptr; }
+  // Timed invocation of a named step, on game time. The name is the key and shows in logs.
   void Invoke(const std::string& name, float seconds);
   bool IsInvoking(const std::string& name) const;
   void CancelInvoke(const std::string& name);
   void CancelInvoke();
   /// Runs a registered step now; logs an error when there is none of that name.
-  bool RunStep(const std::string& name);
+  bool RunStep(std::string_view name, const std::string& argument = {});
 
   /// Called by an animator on this entity for each clip event.
   virtual void OnAnimationEvent(const std::string&) {}
@@ -83,10 +91,21 @@ class Component : public Object {
   friend class World;
   friend class ComponentRegistry;
 
+  friend bool SendStep(Entity& entity, std::string_view name, const std::string& argument);
+
+  using StepFn = std::function<void(const std::string&)>;
   struct NamedStep {
+    uint32_t hash;
     std::string name;
-    std::function<void()> step;
+    // Shared, so a step that replaces itself or registers others while it runs stays alive.
+    std::shared_ptr<const StepFn> step;
   };
+  const NamedStep* FindStep(uint32_t hash, std::string_view name) const {
+    for (const NamedStep& s : steps_)
+      if (s.hash == hash && s.name == name) return &s;
+    return nullptr;
+  }
+  void AddStep(std::string name, StepFn step);
 
   Entity* entity_ = nullptr;
   const std::string* typeName_ = nullptr;
@@ -101,6 +120,10 @@ class Component : public Object {
   std::vector<RoutineHandle> routines_;
   std::vector<NamedStep> steps_;
 };
+
+/// Runs the named step on every component of `entity` that has one, in component order;
+/// components without it are passed over without a word. False when none had it.
+bool SendStep(Entity& entity, std::string_view name, const std::string& argument = {});
 
 /// Which tick steps T overrides, found at compile time so only those are dispatched.
 template <class T>
