@@ -5,6 +5,7 @@
 
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/storage/Preferences.h"
 
 namespace platform {
@@ -426,9 +427,10 @@ void World::StepFrame(double realDelta) {
   if (!std::isfinite(realDelta) || realDelta < 0) realDelta = 0;
   ++time_.frameCount;
 
-  // 1. Scene loads that are due.
+  // 1. Scene loads that are due, then work other threads handed back.
   ApplyDueSceneChanges();
   resources_->CompleteRequests(time_.frameCount);
+  if (MainThreadQueue* queue = FindService<MainThreadQueue>()) queue->RunPosted();
   FlushDestroyed();
 
   // 2. Time.
