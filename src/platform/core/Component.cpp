@@ -46,43 +46,69 @@ void Component::StopAllRoutines() {
   for (auto& h : handles) h.Stop();
 }
 
+namespace {
+thread_local int t_runningSteps = 0;
+thread_local bool t_stepsReplaced = false;  // so a run's end looks at the list only when needed
+}  // namespace
+
+// Steps replaced while any step runs wait here until the outermost run ends, so a step can
+// replace itself without its closure going away under it.
+std::vector<std::unique_ptr<Component::StepBody>>& Component::ReplacedSteps() {
+  thread_local std::vector<std::unique_ptr<StepBody>> replaced;
+  return replaced;
+}
+
 void Component::RegisterStep(std::string name, std::function<void()> step) {
-  AddStep(std::move(name), [step = std::move(step)](const std::string&) { step(); });
+  AddStep(std::move(name), std::unique_ptr<StepBody>(new StepBody{std::move(step), {}}));
 }
 
 void Component::RegisterStep(std::string name, std::function<void(const std::string&)> step) {
-  AddStep(std::move(name), std::move(step));
+  AddStep(std::move(name), std::unique_ptr<StepBody>(new StepBody{{}, std::move(step)}));
 }
 
-void Component::AddStep(std::string name, StepFn step) {
-  auto shared = std::make_shared<const StepFn>(std::move(step));
+void Component::AddStep(std::string name, std::unique_ptr<StepBody> body) {
   const uint32_t hash = NameHash(name);
-  for (auto& s : steps_)
-    if (s.hash == hash && s.name == name) { s.step = std::move(shared); return; }
-  steps_.push_back({hash, std::move(name), std::move(shared)});
+  for (auto& s : steps_) {
+    if (s.hash == hash && s.name == name) {
+      if (t_runningSteps > 0) {
+        ReplacedSteps().push_back(std::move(s.body));
+        t_stepsReplaced = true;
+      }
+      s.body = std::move(body);
+      return;
+    }
+  }
+  steps_.push_back({hash, std::move(name), std::move(body)});
 }
 
-bool Component::RunStep(std::string_view name, const std::string& argument) {
-  if (const NamedStep* s = FindStep(NameHash(name), name)) {
-    auto step = s->step;  // the step may register others
-    (*step)(argument);
+void Component::Run(const StepBody& body, const std::string& argument) {
+  ++t_runningSteps;
+  if (body.withArgument) body.withArgument(argument);
+  else if (body.plain) body.plain();
+  if (--t_runningSteps == 0 && t_stepsReplaced) {
+    t_stepsReplaced = false;
+    ReplacedSteps().clear();
+  }
+}
+
+bool Component::RunStep(StepName name, const std::string& argument) {
+  if (const NamedStep* s = FindStep(name)) {
+    Run(*s->body, argument);
     return true;
   }
-  Log::Error("{} on \"{}\" has no step named \"{}\"", TypeName(), entity_ ? entity_->Name() : "", name);
+  Log::Error("{} on \"{}\" has no step named \"{}\"", TypeName(), entity_ ? entity_->Name() : "", name.name);
   return false;
 }
 
-bool SendStep(Entity& entity, std::string_view name, const std::string& argument) {
-  const uint32_t hash = NameHash(name);
+bool SendStep(Entity& entity, StepName name, const std::string& argument) {
   bool any = false;
   // By index: a step may add components to the entity; those are not sent this one.
   const size_t count = entity.ComponentCount();
   for (size_t i = 0; i < count && i < entity.ComponentCount(); ++i) {
     Component* c = entity.ComponentAt(i);
     if (c->destroyed_) continue;
-    if (const Component::NamedStep* s = c->FindStep(hash, name)) {
-      auto step = s->step;
-      (*step)(argument);
+    if (const Component::NamedStep* s = c->FindStep(name)) {
+      Component::Run(*s->body, argument);
       any = true;
     }
   }

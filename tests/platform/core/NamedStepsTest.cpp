@@ -68,6 +68,21 @@ TEST_F(NamedStepsTest, StepsWithAndWithoutAnArgument) {
   EXPECT_EQ(log, (std::vector<std::string>{"old:a", "old still alive:a", "new:b"}));
 }
 
+TEST_F(NamedStepsTest, NamesWhoseHashesCollideStayApart) {
+  static_assert(NameHash("costarring") == NameHash("liquid"));
+  first->RegisterStep("costarring", [&] { log.push_back("costarring"); });
+  first->RegisterStep("liquid", [&] { log.push_back("liquid"); });
+  constexpr StepName kLiquid{"liquid"};  // kept, hashed once
+  static_assert(kLiquid.hash == NameHash("liquid"));
+  first->RunStep(kLiquid);
+  first->RunStep("costarring");
+  SendStep(*entity, kLiquid);
+  EXPECT_EQ(log, (std::vector<std::string>{"liquid", "costarring", "liquid"}));
+  LogCapture capture;
+  EXPECT_FALSE(second->RunStep("liquid")) << "another component's steps are its own";
+  EXPECT_FALSE(first->HasStep("declinate"));
+}
+
 TEST_F(NamedStepsTest, RunningAMissingStepOnOneComponentIsAnError) {
   LogCapture capture;
   EXPECT_FALSE(first->HasStep("Nope"));
