@@ -401,7 +401,7 @@ void World::RemoveHook(HookHandle handle) {
   if (runningHookPasses_ == 0) {
     list.erase(it);
   } else {
-    // A pass may be walking this list (or running this very hook): empty it and let it be.
+    // A pass may be walking this list, or running this very hook: mark it, erase it later.
     (*it)->removed = true;
     hooksRemoved_ = true;
   }

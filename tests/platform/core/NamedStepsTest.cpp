@@ -102,9 +102,10 @@ TEST_F(NamedStepsTest, SendingToAnEntityRunsEveryComponentThatHasTheStepInOrder)
 }
 
 TEST_F(NamedStepsTest, ASendReachesTheComponentsPresentWhenItBegan) {
+  Ref<Part> doomed = second;
   first->RegisterStep("Ping", [&] {
     log.push_back("first");
-    second->Destroy();
+    if (doomed) doomed->Destroy();
     entity->AddComponent<Part>()->RegisterStep("Ping", [&] { log.push_back("added"); });
   });
   second->RegisterStep("Ping", [&] { log.push_back("second"); });
