@@ -7,10 +7,7 @@ ComponentRegistry& ComponentRegistry::Instance() {
   return registry;
 }
 
-const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) const {
-  auto it = entries_.find(name);
-  return it == entries_.end() ? nullptr : &it->second;
-}
+const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) const { return types_.Find(name); }
 
 std::unique_ptr<Component> ComponentRegistry::Make(const Entry& entry) const {
   auto c = entry.make();

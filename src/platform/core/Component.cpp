@@ -63,22 +63,73 @@ void Component::StopAllRoutines() {
   for (auto& h : handles) h.Stop();
 }
 
-void Component::RegisterStep(std::string name, std::function<void()> step) {
-  for (auto& s : steps_)
-    if (s.name == name) { s.step = std::move(step); return; }
-  steps_.push_back({std::move(name), std::move(step)});
+namespace {
+thread_local int t_runningSteps = 0;
+thread_local bool t_stepsReplaced = false;  // so a run's end looks at the list only when needed
+}  // namespace
+
+// Steps replaced while any step runs wait here until the outermost run ends, so a step can
+// replace itself without its closure going away under it.
+std::vector<std::unique_ptr<Component::StepBody>>& Component::ReplacedSteps() {
+  thread_local std::vector<std::unique_ptr<StepBody>> replaced;
+  return replaced;
 }
 
-bool Component::RunStep(const std::string& name) {
+void Component::RegisterStep(std::string name, std::function<void()> step) {
+  AddStep(std::move(name), std::unique_ptr<StepBody>(new StepBody{std::move(step), {}}));
+}
+
+void Component::RegisterStep(std::string name, std::function<void(const std::string&)> step) {
+  AddStep(std::move(name), std::unique_ptr<StepBody>(new StepBody{{}, std::move(step)}));
+}
+
+void Component::AddStep(std::string name, std::unique_ptr<StepBody> body) {
+  const uint32_t hash = NameHash(name);
   for (auto& s : steps_) {
-    if (s.name == name) {
-      auto step = s.step;  // the step may register others
-      step();
-      return true;
+    if (s.hash == hash && s.name == name) {
+      if (t_runningSteps > 0) {
+        ReplacedSteps().push_back(std::move(s.body));
+        t_stepsReplaced = true;
+      }
+      s.body = std::move(body);
+      return;
     }
   }
-  Log::Error("{} on \"{}\" has no step named \"{}\"", TypeName(), entity_ ? entity_->Name() : "", name);
+  steps_.push_back({hash, std::move(name), std::move(body)});
+}
+
+void Component::Run(const StepBody& body, const std::string& argument) {
+  ++t_runningSteps;
+  if (body.withArgument) body.withArgument(argument);
+  else if (body.plain) body.plain();
+  if (--t_runningSteps == 0 && t_stepsReplaced) {
+    t_stepsReplaced = false;
+    ReplacedSteps().clear();
+  }
+}
+
+bool Component::RunStep(StepName name, const std::string& argument) {
+  if (const NamedStep* s = FindStep(name)) {
+    Run(*s->body, argument);
+    return true;
+  }
+  Log::Error("{} on \"{}\" has no step named \"{}\"", TypeName(), entity_ ? entity_->Name() : "", name.name);
   return false;
+}
+
+bool SendStep(Entity& entity, StepName name, const std::string& argument) {
+  bool any = false;
+  // By index: a step may add components to the entity; those are not sent this one.
+  const size_t count = entity.ComponentCount();
+  for (size_t i = 0; i < count && i < entity.ComponentCount(); ++i) {
+    Component* c = entity.ComponentAt(i);
+    if (c->destroyed_) continue;
+    if (const Component::NamedStep* s = c->FindStep(name)) {
+      Component::Run(*s->body, argument);
+      any = true;
+    }
+  }
+  return any;
 }
 
 void Component::Invoke(const std::string& name, float seconds) {

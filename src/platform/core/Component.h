@@ -9,12 +9,14 @@
 // Only the tick steps a class overrides cost anything per frame.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "platform/core/ComponentTypes.h"
+#include "platform/core/NameHash.h"
 #include "platform/core/Object.h"
 #include "platform/routines/Routine.h"
 
@@ -22,6 +24,17 @@ namespace platform {
 
 class Entity;
 class World;
+
+/// A step's name and its hash. Made from any string on the spot; a name run often (an
+/// animation event, a constant) can keep one so the hash is worked out once. It views the
+/// characters, so they must outlive it.
+struct StepName {
+  constexpr StepName(std::string_view n) : name(n), hash(NameHash(n)) {}
+  constexpr StepName(const char* n) : StepName(std::string_view(n)) {}
+  StepName(const std::string& n) : StepName(std::string_view(n)) {}
+  std::string_view name;
+  uint32_t hash;
+};
 
 enum TickKind : uint8_t { kFixedTick = 0, kFrameTick = 1, kLateTick = 2, kTickKinds = 3 };
 
@@ -52,14 +65,20 @@ class Component : public Object {
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
 
-  // Timed invocation of a named step, on game time. The name is the key and shows in logs.
+  // Named steps, run by name now (RunStep, SendStep), later (Invoke) or by an animation
+  // event. A step may take one string argument; one that takes none ignores any it is given,
+  // and one that takes it gets an empty string when run without. Registering a name again
+  // replaces its step (also from inside that step). Steps are found by the name's hash.
   void RegisterStep(std::string name, std::function<void()> step);
+  void RegisterStep(std::string name, std::function<void(const std::string&)> step);
+  bool HasStep(StepName name) const { return FindStep(name) != nullptr; }
+  // Timed invocation of a named step, on game time. The name is the key and shows in logs.
   void Invoke(const std::string& name, float seconds);
   bool IsInvoking(const std::string& name) const;
   void CancelInvoke(const std::string& name);
   void CancelInvoke();
   /// Runs a registered step now; logs an error when there is none of that name.
-  bool RunStep(const std::string& name);
+  bool RunStep(StepName name, const std::string& argument = {});
 
   /// Called by an animator on this entity for each clip event.
   virtual void OnAnimationEvent(const std::string&) {}
@@ -95,10 +114,25 @@ class Component : public Object {
   friend class World;
   friend class ComponentRegistry;
 
-  struct NamedStep {
-    std::string name;
-    std::function<void()> step;
+  friend bool SendStep(Entity& entity, StepName name, const std::string& argument);
+
+  struct StepBody {
+    std::function<void()> plain;
+    std::function<void(const std::string&)> withArgument;
   };
+  struct NamedStep {
+    uint32_t hash;
+    std::string name;
+    std::unique_ptr<StepBody> body;  // on the heap, so registering more does not move it
+  };
+  const NamedStep* FindStep(StepName name) const {
+    for (const NamedStep& s : steps_)
+      if (s.hash == name.hash && s.name == name.name) return &s;
+    return nullptr;
+  }
+  void AddStep(std::string name, std::unique_ptr<StepBody> body);
+  static void Run(const StepBody& body, const std::string& argument);
+  static std::vector<std::unique_ptr<StepBody>>& ReplacedSteps();
 
   static constexpr uint32_t kUnattached = UINT32_MAX;
 
@@ -136,6 +170,10 @@ T* Component::As() {
     return offset == ComponentTypes::kNotOne ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
   }
 }
+
+/// Runs the named step on every component of `entity` that has one, in component order;
+/// components without it are passed over without a word. False when none had it.
+bool SendStep(Entity& entity, StepName name, const std::string& argument = {});
 
 /// Which tick steps T overrides, found at compile time so only those are dispatched.
 template <class T>

@@ -5,6 +5,7 @@
 
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/storage/Preferences.h"
 
 namespace platform {
@@ -385,15 +386,53 @@ void World::DestroyEntityNow(Entity& e) {
   owned.reset();
 }
 
+// ---- Loop hooks --------------------------------------------------------------------------
+
+HookHandle World::AddHook(LoopHook hook, std::function<void()> fn) {
+  const uint32_t serial = nextHookSerial_++;
+  hooks_[static_cast<int>(hook)].push_back(std::unique_ptr<Hook>(new Hook{serial, std::move(fn)}));
+  return {hook, serial};
+}
+
+void World::RemoveHook(HookHandle handle) {
+  if (!handle) return;
+  auto& list = hooks_[static_cast<int>(handle.hook)];
+  auto it = std::lower_bound(list.begin(), list.end(), handle.serial,
+                             [](const std::unique_ptr<Hook>& h, uint32_t serial) { return h->serial < serial; });
+  if (it == list.end() || (*it)->serial != handle.serial || (*it)->removed) return;
+  if (runningHookPasses_ == 0) {
+    list.erase(it);
+  } else {
+    // A pass may be walking this list, or running this very hook: mark it, erase it later.
+    (*it)->removed = true;
+    hooksRemoved_ = true;
+  }
+}
+
+void World::RunHooks(LoopHook hook) {
+  auto& list = hooks_[static_cast<int>(hook)];
+  ++runningHookPasses_;
+  // By index, re-reading the size: hooks added by a hook run in this pass.
+  for (size_t i = 0; i < list.size(); ++i) {
+    Hook* h = list[i].get();
+    if (!h->removed && h->fn) h->fn();
+  }
+  if (--runningHookPasses_ == 0 && hooksRemoved_) {
+    hooksRemoved_ = false;
+    for (auto& l : hooks_) std::erase_if(l, [](const std::unique_ptr<Hook>& h) { return h->removed; });
+  }
+}
+
 // ---- The frame loop ---------------------------------------------------------------------
 
 void World::StepFrame(double realDelta) {
   if (!std::isfinite(realDelta) || realDelta < 0) realDelta = 0;
   ++time_.frameCount;
 
-  // 1. Scene loads that are due.
+  // 1. Scene loads that are due, then work other threads handed back.
   ApplyDueSceneChanges();
   resources_->CompleteRequests(time_.frameCount);
+  if (MainThreadQueue* queue = FindService<MainThreadQueue>()) queue->RunPosted();
   FlushDestroyed();
 
   // 2. Time.

@@ -29,6 +29,14 @@ struct SceneOperation {
 
 /// Extra work the platform modules hook into the loop (navigation, animation, rendering).
 enum class LoopHook { BeforeFixedTick, BeforeFrameTick, Animation, Render, AfterSceneChange };
+inline constexpr int kLoopHooks = 5;
+
+/// Names one added hook, for RemoveHook. Empty (serial 0) names none.
+struct HookHandle {
+  LoopHook hook = LoopHook::BeforeFixedTick;
+  uint32_t serial = 0;
+  explicit operator bool() const { return serial != 0; }
+};
 
 class World {
  public:
@@ -120,7 +128,11 @@ class World {
   void StepFrame(double realDelta);
   /// Runs destroys requested so far (also done at the end of every loop phase).
   void FlushDestroyed();
-  void AddHook(LoopHook hook, std::function<void()> fn) { hooks_[static_cast<int>(hook)].push_back(std::move(fn)); }
+  /// Hooks of one kind run in the order they were added. One added while its kind runs
+  /// runs from that pass on; one removed while its kind runs is skipped from then on.
+  HookHandle AddHook(LoopHook hook, std::function<void()> fn);
+  /// Removing a hook twice, or through an empty handle, does nothing.
+  void RemoveHook(HookHandle handle);
 
   /// Raised after a scene has been loaded (its entities active) and after one was unloaded.
   Event<Scene&> onSceneLoaded;
@@ -154,11 +166,7 @@ class World {
   void CompactTickers();
   void RunPendingStarts();
   void Tick(TickKind kind);
-  // By index: a hook may add hooks (a service made on first use); those run from this pass on.
-  void RunHooks(LoopHook hook) {
-    auto& list = hooks_[static_cast<int>(hook)];
-    for (size_t i = 0; i < list.size(); ++i) list[i]();
-  }
+  void RunHooks(LoopHook hook);
   void ApplyDueSceneChanges();
   bool LoadSceneAtOnce(int buildIndex, SceneLoadMode mode);
   void UnloadScene(Scene& scene);
@@ -192,7 +200,18 @@ class World {
   std::vector<Component*> pendingStarts_;
   std::vector<Ref<Entity>> destroyEntities_;
   std::vector<Ref<Component>> destroyComponents_;
-  std::vector<std::function<void()>> hooks_[5];
+  // Each hook lives on the heap, so one that adds hooks (a service made on first use) is not
+  // moved while it runs. Lists are ordered by serial; removed entries stay, marked, until no
+  // pass is running, so a hook may remove itself.
+  struct Hook {
+    uint32_t serial;
+    std::function<void()> fn;
+    bool removed = false;
+  };
+  std::vector<std::unique_ptr<Hook>> hooks_[kLoopHooks];
+  uint32_t nextHookSerial_ = 1;
+  int runningHookPasses_ = 0;
+  bool hooksRemoved_ = false;
   std::vector<std::unique_ptr<HolderBase>> services_;
   std::vector<size_t> serviceOrder_;
   World* previousCurrent_ = nullptr;
