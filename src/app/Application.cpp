@@ -8,6 +8,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelSummary.h"
 #include "platform/content/Instantiate.h"
+#include "platform/content/JsonRead.h"
 #include "platform/content/PlatformComponents.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Random.h"

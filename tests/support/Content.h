@@ -6,6 +6,7 @@
 
 #include "game/GameRegistration.h"
 #include "platform/content/Instantiate.h"
+#include "platform/content/JsonRead.h"
 #include "platform/content/PlatformComponents.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/World.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/content/Json.h"
+#include "platform/content/JsonRefs.h"
 #include "platform/core/Component.h"
 
 namespace platform {

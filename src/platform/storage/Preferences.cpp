@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
 #include "platform/core/Log.h"
 
 namespace platform {

@@ -7,7 +7,8 @@
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/Instantiate.h"
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
+#include "platform/content/JsonRefs.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
