@@ -21,8 +21,9 @@ struct FailurePosition : nlohmann::json_sax<Json> {
   bool end_object() override { return true; }
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-    byte = position;
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception&) override {
+    // `position` is the token's last byte; its first is where a person looks.
+    byte = position >= token.size() ? position + 1 - token.size() : position;
     return false;
   }
 };
@@ -60,8 +61,15 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view label, std
 }
 
 std::string ReadContext::Where() const {
+  // A path into something nested too deeply would fill a screen: its middle is left out.
+  constexpr size_t kShown = 6;
   std::string w = fmt::format("{}: /", label);
   for (size_t i = 0; i < path.size(); ++i) {
+    if (path.size() > 2 * kShown && i == kShown) {
+      w += "/...";
+      i = path.size() - kShown - 1;
+      continue;
+    }
     if (i) w += '/';
     if (path[i].key.empty()) w += std::to_string(path[i].index);
     else w += path[i].key;
