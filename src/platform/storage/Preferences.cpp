@@ -123,7 +123,8 @@ bool Preferences::Save() {
     else if (auto* f = std::get_if<float>(&value)) doc[key] = {{"float", *f}};
     else doc[key] = {{"string", std::get<std::string>(value)}};
   }
-  std::string text = doc.dump(2) + "\n";
+  // A string that is not UTF-8 would make the library throw; it is kept with U+FFFD instead.
+  std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   std::filesystem::path temp = file_;

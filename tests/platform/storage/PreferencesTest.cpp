@@ -154,6 +154,16 @@ TEST_F(PreferencesTest, ANonFiniteFloatIsRefusedSoTheFileStaysReadable) {
   EXPECT_FALSE(q.HasKey("gain"));
 }
 
+TEST_F(PreferencesTest, AStringThatIsNotUtf8IsSavedReplacedInsteadOfFailingTheWrite) {
+  Preferences p(file);
+  p.SetString("name", "caf\xe9");
+  p.SetInt("levelNumber", 5);
+  ASSERT_TRUE(p.Save());
+  Preferences q(file);
+  EXPECT_EQ(q.GetInt("levelNumber"), 5);
+  EXPECT_EQ(q.GetString("name"), "caf\xef\xbf\xbd");
+}
+
 /// A world whose preferences live in the test's directory, with two empty build scenes.
 class WorldPreferencesTest : public PreferencesTest {
  protected:
