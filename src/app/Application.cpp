@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <SDL.h>
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fmt/core.h>
@@ -9,6 +10,7 @@
 #include "game/flow/LevelSummary.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
+#include "platform/content/JsonRead.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Random.h"
 #include "platform/render/Renderer.h"
@@ -41,7 +43,9 @@ struct BuildList {
 bool ConfigureWorld(World& world, const Options& options) {
   Random::Seed(options.seed);
   world.SetResources(std::make_unique<ResourceLoader>(options.contentDir));
-  world.SetPreferences(std::make_unique<Preferences>(options.dataDir / "prefs.json"));
+  world.SetDataDirectory(options.dataDir);
+  world.SetPreferences(std::make_unique<Preferences>(options.dataDir.empty() ? std::filesystem::path()
+                                                                              : options.dataDir / "prefs.json"));
 
   auto text = world.Resources().LoadText("build");
   if (!text) return false;
@@ -84,16 +88,30 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options) {
   Window window;
   if (!window.Open("Kelmont", 1280, 720)) return 1;
   world.Service<Screen>().SetSize(window.Width(), window.Height());
+  SdlPointer* sdl = nullptr;
   if (!replaying) {
     auto device = std::make_unique<SdlPointer>();
     device->SetWindowSize(window.Width(), window.Height());
-    SdlPointer* sdl = device.get();
+    sdl = device.get();
     world.Service<PointerInput>().SetDevice(std::move(device));
-    window.SetEventListener([sdl, &world](const SDL_Event& e) {
+  }
+  // Losing focus and going to the background are one pause; each change is told once.
+  bool paused = false;
+  window.SetEventListener([sdl, &world, &paused](const SDL_Event& e) {
+    if (sdl) {
       sdl->HandleEvent(e);
       world.Service<Screen>().SetSize(sdl->WindowWidth(), sdl->WindowHeight());
-    });
-  }
+    }
+    std::optional<bool> pause;
+    if (e.type == SDL_APP_WILLENTERBACKGROUND) pause = true;
+    else if (e.type == SDL_APP_DIDENTERFOREGROUND) pause = false;
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pause = true;
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pause = false;
+    if (pause && *pause != paused) {
+      paused = *pause;
+      world.NotifyApplicationPause(paused);
+    }
+  });
   Renderer renderer;
   if (!renderer.Init()) return 1;
   world.AddHook(LoopHook::Render, [&] {
@@ -157,9 +175,9 @@ int Main(int argc, char** argv) {
 
   RunLimits limits{options.frames, options.seconds, options.untilWinOrLose};
   int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits, options);
+  world.NotifyApplicationQuit();  // writes the preferences
   pointer.StopRecording();
   if (options.headless) fmt::print("{}\n", Kelmont::LevelSummary::Of(world).Line());
-  world.Prefs().Save();
   return code;
 }
 

@@ -1,8 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "platform/core/Log.h"
+#include "platform/storage/Preferences.h"
 #include "support/RunBinary.h"
 
 namespace {
@@ -38,6 +46,38 @@ TEST_F(HeadlessRunTest, BadOptionsAreRefused) {
     SCOPED_TRACE(arguments);
     EXPECT_NE(test::RunKelmont(std::string("--headless ") + arguments + " " + DataDir()).exitCode, 0);
   }
+}
+
+TEST_F(HeadlessRunTest, AKilledRunHasAlreadyWrittenItsPreferences) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    dup2(devnull, STDERR_FILENO);
+    std::string dir = dataDir.string();
+    // No limit: the run only ends by the kill.
+    execl(KELMONT_BINARY, KELMONT_BINARY, "--headless", "--level", "3", "--data-dir", dir.c_str(), nullptr);
+    _exit(127);
+  }
+  // Give it a moment of play (the file is awaited, for a slow machine), then kill it.
+  auto file = dataDir / "prefs.json";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int status = 0;
+  bool running = waitpid(pid, &status, WNOHANG) == 0;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(running) << "the run ended by itself";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+  ASSERT_TRUE(std::filesystem::exists(file)) << "nothing written before the kill";
+  platform::LogCapture capture;
+  platform::Preferences prefs(file);
+  EXPECT_EQ(capture.Count(platform::LogLevel::Error), 0u) << "the file is complete";
+  EXPECT_EQ(prefs.GetInt("levelNumber"), 3);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "game/configuration/ContentFiles.h"
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/content/Json.h"
+#include "platform/content/JsonRefs.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Component.h"
 

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/content/EntityTemplate.h"
+#include "platform/content/JsonRead.h"
 #include "platform/core/Log.h"
 
 namespace platform {

@@ -10,16 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/Json.h"
-
 namespace platform {
 
-/// A parsed entity tree, ready to be instantiated any number of times.
-struct EntityTemplate {
-  std::string path;   // as asked for, e.g. "Kelmont/Sources/Zombie"
-  std::string file;   // file name for messages
-  Json root;
-};
+struct EntityTemplate;  // EntityTemplate.h
 
 /// An asynchronous template load: done on a later frame; `asset` is none when it failed.
 struct TemplateRequest {

@@ -1,6 +1,6 @@
 #pragma once
 // Classes that content names by type, kept by name with how to make them and how to visit
-// their settings (the `Describe` visitor of Json.h). Components have their registry
+// their settings (the `Describe` visitor of JsonRead.h). Components have their registry
 // (ComponentRegistry); other families of content types get one per base class:
 //
 //   struct StateBehaviour { virtual ~StateBehaviour() = default; ... };
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
 
 namespace platform {
 
@@ -135,7 +135,7 @@ class TypeRegistry {
   /// The same for a whole document; `label` names it in the error line.
   std::unique_ptr<Base> Make(const Json& j, std::string_view label) const {
     ReadContext ctx;
-    ctx.label = std::string(label);
+    ctx.label = label;
     return Make(j, ctx);
   }
 

@@ -42,6 +42,18 @@ World::~World() {
 void World::SetPreferences(std::unique_ptr<Preferences> p) { preferences_ = std::move(p); }
 void World::SetResources(std::unique_ptr<ResourceLoader> r) { resources_ = std::move(r); }
 
+// ---- Application state ------------------------------------------------------------------
+
+void World::NotifyApplicationPause(bool paused) {
+  onApplicationPause.Raise(paused);
+  preferences_->SaveIfChanged();
+}
+
+void World::NotifyApplicationQuit() {
+  onApplicationQuit.Raise();
+  preferences_->Save();
+}
+
 // ---- Scenes -----------------------------------------------------------------------------
 
 const std::string& World::BuildSceneName(int index) const {
@@ -197,6 +209,8 @@ bool World::LoadSceneAtOnce(int buildIndex, SceneLoadMode mode) {
   Log::Info("Scene \"{}\" loaded ({})", name, mode == SceneLoadMode::Single ? "single" : "additive");
   onSceneLoaded.Raise(scene);
   RunHooks(LoopHook::AfterSceneChange);
+  // A scene load is a step worth keeping, and a moment when a hitch goes unnoticed.
+  preferences_->SaveIfChanged();
   return true;
 }
 
@@ -481,6 +495,9 @@ void World::StepFrame(double realDelta) {
   routines_.ResumeEndOfFrameWaits();
   FlushDestroyed();
   CompactTickers();
+
+  // Changed preferences reach the disk within a second of real time, at most once a frame.
+  preferences_->SaveIfDue(time_.realtime);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // The world: loaded scenes, the persistent set, the build scene list, the clocks and the
 // frame loop's phases. Game code reaches it through its components (GetWorld()) or, for the
 // few static helpers, World::Current().
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,19 @@ class World {
   ResourceLoader& Resources() { return *resources_; }
   void SetPreferences(std::unique_ptr<Preferences> p);
   void SetResources(std::unique_ptr<ResourceLoader> r);
+  /// Where the game keeps what it writes (preferences, later services' files); empty when
+  /// nothing is persisted.
+  const std::filesystem::path& DataDirectory() const { return dataDirectory_; }
+  void SetDataDirectory(std::filesystem::path dir) { dataDirectory_ = std::move(dir); }
+
+  /// The application went to the background or lost focus (true) or came back (false). The
+  /// preferences are written on a pause, since a paused game may be killed without notice.
+  void NotifyApplicationPause(bool paused);
+  /// The application is about to exit normally; raised once, before the world goes.
+  /// Writes the preferences.
+  void NotifyApplicationQuit();
+  Event<bool> onApplicationPause;
+  Event<> onApplicationQuit;
 
   /// One instance per type per world, made on first use (physics world, navigation, UI...).
   /// Services go after every entity, so components may still reach them in OnDestroy.
@@ -188,6 +202,7 @@ class World {
   RoutineScheduler routines_;
   std::unique_ptr<Preferences> preferences_;
   std::unique_ptr<ResourceLoader> resources_;
+  std::filesystem::path dataDirectory_;
   std::vector<std::string> buildScenes_;
   SceneBuilder sceneBuilder_;
   std::vector<std::unique_ptr<Scene>> scenes_;

@@ -57,6 +57,9 @@ Parsed Parse(const std::string& text, const std::string& label) {
     ++lineNo;
     auto w = Words(line);
     if (w.empty()) continue;
+    // Every line is written with its end, so one without it was cut while being written
+    // (y 36 of a recorded 360) and is not played.
+    if (in.eof()) return fail(lineNo, "the line is cut off (no line end)");
     if (ended) return fail(lineNo, "text after the end line");
     if (!header) {
       if (w.size() != 2 || w[0] != "kelmont-pointer" || w[1] != "1") return fail(lineNo, fmt::format("not a pointer recording (expected \"{}\")", kHeader));

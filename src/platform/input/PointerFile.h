@@ -8,7 +8,8 @@
 //   5 none
 //   end 5
 // Flags: D went down, H held, U went up, "-" none of them; "none" is a frame without a
-// pointer. The end line carries the frame count, so a cut-off file is told from a whole one.
+// pointer. The end line carries the frame count, so a cut-off file is told from a whole one;
+// every line ends with a line end, so a line cut in the middle is told from a whole one too.
 #include <filesystem>
 #include <optional>
 #include <string>

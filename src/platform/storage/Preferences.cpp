@@ -4,15 +4,27 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <sstream>
+#include <utility>
 
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
 #include "platform/core/Log.h"
 
 namespace platform {
+
+namespace {
+bool FitsInt(const nlohmann::json& v) {
+  return v.is_number_unsigned() ? std::in_range<int>(v.get<uint64_t>()) : std::in_range<int>(v.get<int64_t>());
+}
+bool FitsFloat(const nlohmann::json& v) {
+  double d = v.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+}
+}  // namespace
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
@@ -37,6 +49,15 @@ std::string Preferences::GetString(const std::string& key, const std::string& fa
   return fallback;
 }
 
+void Preferences::SetFloat(const std::string& key, float value) {
+  // JSON has no infinity or NaN: written, it would make the whole file unreadable next start.
+  if (!std::isfinite(value)) {
+    Log::Error("preferences: \"{}\" refused a value that is not finite; it keeps its old one", key);
+    return;
+  }
+  Set(key, value);
+}
+
 void Preferences::Load() {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
@@ -46,7 +67,7 @@ void Preferences::Load() {
   if (in) buffer << in.rdbuf();
   if (!in) problem = "cannot be read";
 
-  std::map<std::string, std::variant<int, float, std::string>> read;
+  std::map<std::string, Value> read;
   if (problem.empty()) {
     auto doc = ParseJson(buffer.str(), file_.string(), &problem);
     if (doc && !doc->is_object()) problem = "the top level is not an object";
@@ -56,8 +77,10 @@ void Preferences::Load() {
         auto first = entry.begin();
         const std::string& type = first.key();
         const auto& value = first.value();
-        if (type == "int" && value.is_number_integer()) read[key] = value.get<int>();
-        else if (type == "float" && value.is_number()) read[key] = value.get<float>();
+        // A value no save of ours could have written (an int beyond 32 bits, a float beyond
+        // float's range) means the file is not what we wrote: none of it is trusted.
+        if (type == "int" && value.is_number_integer() && FitsInt(value)) read[key] = value.get<int>();
+        else if (type == "float" && value.is_number() && FitsFloat(value)) read[key] = value.get<float>();
         else if (type == "string" && value.is_string()) read[key] = value.get<std::string>();
         else { problem = "entry \"" + key + "\" has a bad type or value"; break; }
       }
@@ -67,24 +90,41 @@ void Preferences::Load() {
     values_ = std::move(read);
     return;
   }
-  // Keep the bad file for inspection; the next save writes a fresh one beside it.
+  // Keep the bad file for inspection; the next save writes a fresh one beside it. Two set
+  // aside within one second get a counter, so neither overwrites the other.
   auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::filesystem::path aside = file_;
   aside += ".corrupt-" + std::to_string(stamp);
+  for (int n = 2; std::filesystem::exists(aside, ec) || std::filesystem::is_symlink(aside, ec); ++n) {
+    aside = file_;
+    aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+  }
   std::filesystem::rename(file_, aside, ec);
   Log::Error("{}: preferences file is unreadable ({}); kept aside as {}; starting empty", file_.string(), problem,
              ec ? std::string("(could not move it)") : aside.string());
 }
 
-bool Preferences::Save() const {
-  if (file_.empty()) return true;
+bool Preferences::SaveIfDue(double now) {
+  // The tolerance keeps a clock summed from 1/60 s frames from losing a frame to rounding.
+  if (!dirty_ || (lastDueWrite_ && now - *lastDueWrite_ < kSaveInterval - 1e-9)) return false;
+  // Counted from the attempt, so a disk that refuses is retried once per interval, not per frame.
+  lastDueWrite_ = now;
+  return Save();
+}
+
+bool Preferences::Save() {
+  if (file_.empty()) {
+    dirty_ = false;
+    return true;
+  }
   nlohmann::json doc = nlohmann::json::object();
   for (auto& [key, value] : values_) {
     if (auto* i = std::get_if<int>(&value)) doc[key] = {{"int", *i}};
     else if (auto* f = std::get_if<float>(&value)) doc[key] = {{"float", *f}};
     else doc[key] = {{"string", std::get<std::string>(value)}};
   }
-  std::string text = doc.dump(2) + "\n";
+  // A string that is not UTF-8 would make the library throw; it is kept with U+FFFD instead.
+  std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   std::filesystem::path temp = file_;
@@ -107,6 +147,7 @@ bool Preferences::Save() const {
     Log::Error("{}: preferences could not be saved", file_.string());
     std::filesystem::remove(temp, ec);
   }
+  if (ok) dirty_ = false;
   return ok;
 }
 

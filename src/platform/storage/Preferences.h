@@ -1,8 +1,13 @@
 #pragma once
 // The preferences store: typed values by key, kept in one JSON file that is written
 // atomically. An unreadable file is set aside (never overwritten) and the store starts empty.
+//
+// A change reaches the file without an explicit Save: the world offers the store a write at
+// the end of every frame (SaveIfDue), on every scene load and on application pause and quit,
+// so a killed game loses at most the last second of changes.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -10,6 +15,9 @@ namespace platform {
 
 class Preferences {
  public:
+  /// Real seconds a change may wait in memory; writes are at most this frequent.
+  static constexpr double kSaveInterval = 1.0;
+
   /// A store that lives in memory only.
   Preferences() = default;
   /// A store backed by `file`; reads it now if it exists.
@@ -20,20 +28,41 @@ class Preferences {
   int GetInt(const std::string& key, int fallback = 0) const;
   float GetFloat(const std::string& key, float fallback = 0) const;
   std::string GetString(const std::string& key, const std::string& fallback = "") const;
-  void SetInt(const std::string& key, int value) { values_[key] = value; }
-  void SetFloat(const std::string& key, float value) { values_[key] = value; }
-  void SetString(const std::string& key, std::string value) { values_[key] = std::move(value); }
-  void DeleteKey(const std::string& key) { values_.erase(key); }
-  void DeleteAll() { values_.clear(); }
+  void SetInt(const std::string& key, int value) { Set(key, value); }
+  /// A value that is not finite is refused with an error line.
+  void SetFloat(const std::string& key, float value);
+  void SetString(const std::string& key, std::string value) { Set(key, std::move(value)); }
+  void DeleteKey(const std::string& key) { dirty_ |= values_.erase(key) != 0; }
+  void DeleteAll() {
+    dirty_ |= !values_.empty();
+    values_.clear();
+  }
+
   /// Writes the file (temporary file, flush, rename). False, with an error line, on failure.
   /// A memory-only store has nothing to write and succeeds.
-  bool Save() const;
+  bool Save();
+  /// Saves when something changed since the last write.
+  bool SaveIfChanged() { return !dirty_ || Save(); }
+  /// The once-a-frame step: saves a change when kSaveInterval has passed since the last write
+  /// made here, `now` being real seconds. True when it wrote.
+  bool SaveIfDue(double now);
+  /// Whether the store holds changes the file does not.
+  bool Dirty() const { return dirty_; }
   const std::filesystem::path& File() const { return file_; }
 
  private:
+  using Value = std::variant<int, float, std::string>;
+  void Set(const std::string& key, Value value) {
+    auto [it, added] = values_.try_emplace(key, value);
+    if (!added && it->second == value) return;
+    it->second = std::move(value);
+    dirty_ = true;
+  }
   void Load();
   std::filesystem::path file_;
-  std::map<std::string, std::variant<int, float, std::string>> values_;
+  std::map<std::string, Value> values_;
+  bool dirty_ = false;
+  std::optional<double> lastDueWrite_;
 };
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 
 #include "game/configuration/AttractionDependencies.h"
 #include "game/configuration/Constants.h"
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
 #include "platform/core/Log.h"
 
 using Kelmont::Configuration::Data::AttractionDependencies;

@@ -82,6 +82,24 @@ TEST_F(DataKeeperTest, AnUnreadableLevelFileGivesNoneAfterOneErrorLine) {
   }
 }
 
+TEST_F(DataKeeperTest, ANumberBeyondItsRangeMakesTheLevelFileUnreadableNotWrapped) {
+  TempContent content;
+  content.Write("Kelmont/Configuration/Levels/level_4.json",
+                R"({"waves": [{"units": [{"sourceID": "Zombie", "amount": 2147483648}]}]})");
+  content.Write("Kelmont/Configuration/Levels/level_5.json", R"({"waves": [{"delayBeforeNextWave": 1e400}]})");
+  content.Write("Kelmont/Configuration/Levels/level_6.json", R"({"waves": [{"delayBeforeNextWave": 1e39}]})");
+  UseRoot(content.Root());
+  struct Case { int number; const char* fragment; };
+  for (Case c : {Case{4, "level_4.json: /waves/0/units/0/amount: value 2147483648 out of range"},
+                 Case{5, "level_5.json:1:36: malformed JSON (number overflow"},
+                 Case{6, "level_6.json: /waves/0/delayBeforeNextWave: value 1e+39 out of range"}}) {
+    LogCapture log;
+    EXPECT_FALSE(DataKeeper::LoadLevelData(c.number)) << c.number;
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << c.number;
+    EXPECT_EQ(log.Count(LogLevel::Error, c.fragment), 1u) << c.number << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);
+  }
+}
+
 TEST_F(DataKeeperTest, EachReadGivesAnIndependentFreshLevel) {
   auto a = DataKeeper::LoadLevelData(1);
   auto b = DataKeeper::LoadLevelData(1);
@@ -143,7 +161,9 @@ TEST_F(DataKeeperTest, WithoutAnAttractionFileTheTableStaysNoneSilently) {
 }
 
 TEST_F(DataKeeperTest, AMalformedAttractionFileIsReportedOnceAndLeavesNoTable) {
-  for (const char* text : {R"({"attractions": [ {"targetType": "zombie", )", R"({"attractions": [{"targetType": 18}]})"}) {
+  for (const char* text : {R"({"attractions": [ {"targetType": "zombie", )", R"({"attractions": [{"targetType": 18}]})",
+                           R"({"attractions": [{"targetType": "zombie", "dependencies": [{"targetType": "player",
+                               "parameters": {"attractionModifier": 1e400}}]}]})"}) {
     Kelmont::ResetGameStatics();
     TempContent content;
     content.Write("Kelmont/Configuration/attractions.json", text);

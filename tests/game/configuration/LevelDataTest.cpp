@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/configuration/LevelData.h"
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
 #include "platform/core/Log.h"
 
 using Kelmont::LevelData;

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "game/configuration/Constants.h"
 #include "game/configuration/DataKeeper.h"
+#include "platform/content/JsonRead.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Log.h"
 #include "support/Frames.h"

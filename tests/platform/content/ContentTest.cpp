@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -7,7 +8,8 @@
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/Instantiate.h"
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
+#include "platform/content/JsonRefs.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -93,6 +95,106 @@ TEST(JsonReading, ErrorsNameFileAndPlaceAndGiveNothing) {
   }
 }
 
+struct Ranges {
+  int count = 0;
+  int64_t big = 0;
+  uint8_t small = 0;
+  float weight = 0;
+  Vector3 at;
+  Color tint;
+  LayerMaskField mask;
+  template <class V> void Describe(V& v) {
+    v("count", count);
+    v("big", big);
+    v("small", small);
+    v("weight", weight);
+    v("at", at);
+    v("tint", tint);
+    v("mask", mask);
+  }
+};
+
+TEST(JsonReading, ANumberOutsideItsFieldsRangeFailsTheReadInsteadOfWrapping) {
+  struct Case { const char* text; const char* fragment; };
+  for (Case c : {Case{R"({"count": 2147483648})", "r.json: /count: value 2147483648 out of range"},
+                 Case{R"({"count": -2147483649})", "/count: value -2147483649 out of range"},
+                 Case{R"({"count": 1099511627776})", "/count: value 1099511627776 out of range"},
+                 Case{R"({"big": 9223372036854775808})", "/big: value 9223372036854775808 out of range"},
+                 Case{R"({"small": 256})", "/small: value 256 out of range"},
+                 Case{R"({"small": -1})", "/small: value -1 out of range"},
+                 Case{R"({"weight": 1e39})", "/weight: value 1e+39 out of range"},
+                 Case{R"({"at": [0, -3.5e38, 0]})", "/at/1: value -3.5e+38 out of range"},
+                 Case{R"({"tint": [1, 1, 1e300]})", "/tint/2: value 1e+300 out of range"},
+                 Case{R"({"mask": 4294967296})", "/mask: value 4294967296 out of range"},
+                 Case{R"({"weight": 1e400})", "r.json:1:12: malformed JSON (number overflow parsing '1e400')"}}) {
+    LogCapture capture;
+    EXPECT_FALSE(ReadJsonText<Ranges>(c.text, "r.json")) << c.text;
+    ASSERT_EQ(capture.Count(LogLevel::Error), 1u) << c.text;
+    EXPECT_NE(capture.Lines()[0].text.find(c.fragment), std::string::npos) << capture.Lines()[0].text;
+  }
+  // The extremes themselves read exactly.
+  auto edges = ReadJsonText<Ranges>(R"({"count": -2147483648, "big": -9223372036854775808, "small": 255,
+                                        "weight": 3.4e38, "mask": -1})", "r.json");
+  ASSERT_TRUE(edges);
+  EXPECT_EQ(edges->count, std::numeric_limits<int>::min());
+  EXPECT_EQ(edges->big, std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(edges->small, 255);
+  EXPECT_FLOAT_EQ(edges->weight, 3.4e38f);
+  EXPECT_EQ(edges->mask.value, 0xFFFFFFFFu);
+  auto top = ReadJsonText<Ranges>(R"({"count": 2147483647})", "r.json");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->count, std::numeric_limits<int>::max());
+}
+
+/// `depth` objects, each holding the next under `key` in a one-entry list.
+std::string NestedText(const char* key, int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += std::string("{\"") + key + "\": [";
+  text += "{}";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+
+struct Node {
+  std::vector<Node> kids;
+  template <class V> void Describe(V& v) { v("kids", kids); }
+};
+
+TEST(JsonReading, DataNestedBeyondTheLimitIsOneErrorNotAStackOverflow) {
+  LogCapture capture;
+  EXPECT_FALSE(ReadJsonText<Node>(NestedText("kids", 20000), "deep.json"));
+  ASSERT_EQ(capture.Count(LogLevel::Error), 1u);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "deep.json: /kids/0/kids/0/kids/0/.../kids/0/kids/0/kids/0: nested more than 64 deep"), 1u)
+      << capture.Lines()[0].text;
+  // A list and an object per level: 32 levels are the most the limit lets through.
+  EXPECT_TRUE(ReadJsonText<Node>(NestedText("kids", kMaxNestingDepth / 2 - 1), "deep.json"));
+  EXPECT_FALSE(ReadJsonText<Node>(NestedText("kids", kMaxNestingDepth / 2), "deep.json"));
+}
+
+TEST_F(ContentTest, EntityChildrenNestedBeyondTheLimitAreOneErrorAndNothingHalfMade) {
+  auto deep = [](int depth) {
+    auto doc = ParseJson(NestedText("children", depth), "deep.entity.json");
+    return EntityTemplate{"Deep", "deep.entity.json", std::move(*doc)};
+  };
+  size_t roots = world.ActiveScene()->RootCount();
+  {
+    LogCapture capture;
+    EXPECT_EQ(Instantiate(world, deep(20000)), nullptr);
+    world.FlushDestroyed();
+    EXPECT_EQ(world.ActiveScene()->RootCount(), roots);
+    ASSERT_EQ(capture.Count(LogLevel::Error), 1u);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "deep.entity.json: /children/0/children/0/children/0/"), 1u);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "nested more than 64 deep"), 1u) << capture.Lines()[0].text;
+  }
+  LogCapture capture;
+  Entity* e = Instantiate(world, deep(kMaxNestingDepth - 1));
+  ASSERT_TRUE(e) << "a tree as deep as the limit builds";
+  int depth = 0;
+  for (; e->ChildCount() == 1; e = e->Child(0)) ++depth;
+  EXPECT_EQ(depth, kMaxNestingDepth - 1);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 0u);
+}
+
 TEST_F(ContentTest, TemplatesInstantiateWithSettingsAndLocalReferences) {
   auto tree = world.Resources().LoadTemplate("Kelmont/Sources/Pair");
   ASSERT_TRUE(tree);
@@ -126,12 +228,45 @@ TEST_F(ContentTest, TemplatesInstantiateWithSettingsAndLocalReferences) {
   EXPECT_TRUE(inner->GetComponent<Probe>()->partner);
 }
 
+TEST_F(ContentTest, EveryInstanceOfAKeptTemplateRefersToItsOwnParts) {
+  auto holder = world.Resources().LoadTemplate("Kelmont/Sources/Nested");
+  ASSERT_TRUE(holder);
+  std::vector<Entity*> instances;
+  for (int i = 0; i < 3; ++i) instances.push_back(Instantiate(world, *holder, Vector3(float(i), 0, 0), Quaternion()));
+  for (Entity* h : instances) {
+    ASSERT_TRUE(h);
+    Entity* inner = h->FindChild("Inner");
+    ASSERT_TRUE(inner);
+    Entity* child = inner->FindChild("Child");
+    auto* first = inner->GetComponent<Probe>();
+    auto* second = child->GetComponent<Probe>();
+    EXPECT_EQ(first->partner.Get(), second);
+    EXPECT_EQ(second->partner.Get(), first);
+    ASSERT_EQ(first->crew.size(), 2u);
+    EXPECT_EQ(first->crew[0].Get(), second);
+    EXPECT_EQ(first->crew[1].Get(), first);
+    EXPECT_EQ(first->backup->Get(), second);
+    EXPECT_EQ(inner->LocalPosition(), Vector3(5, 0, 0)) << "the holder's placement of its nested template";
+    EXPECT_FALSE(child->ActiveSelf());
+  }
+  EXPECT_EQ(instances[2]->Position(), Vector3(2, 0, 0));
+
+  // A template that fails while its settings are read fails again, with its line, each time.
+  auto wrong = world.Resources().LoadTemplate("Kelmont/Sources/WrongType");
+  for (int i = 0; i < 2; ++i) {
+    LogCapture capture;
+    EXPECT_EQ(Instantiate(world, *wrong), nullptr);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "expected a number"), 1u);
+  }
+}
+
 TEST_F(ContentTest, BadContentGivesOneErrorLineAndNothingHalfMade) {
   struct Case { const char* name; const char* fragment; };
   for (Case c : {Case{"WrongType", "/components/0/speed: expected a number"},
                  Case{"UnknownType", "unknown component type \"NoSuchThing\""},
                  Case{"BadRef", "no entity or component with id \"nobody\""},
                  Case{"Malformed", "Malformed.entity.json:3:38: malformed JSON"},
+                 Case{"Overflow", "Overflow.entity.json:3:47: malformed JSON (number overflow parsing '1e400')"},
                  Case{"SelfNested", "nest too deeply"},
                  Case{"Absent", "not found"}}) {
     LogCapture capture;

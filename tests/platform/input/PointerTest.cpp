@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadReplay,
     ::testing::Values(BadFile{"cut off", "kelmont-pointer 1\n1 - 1 2\n2 - 1 2\n", "bad.txt:4:", 2},
                       BadFile{"cut off inside a line", "kelmont-pointer 1\n1 - 1 2\n2 D", "bad.txt:3:", 1},
+                      BadFile{"cut off inside the last number", "kelmont-pointer 1\n1 - 1 2\n2 DH 640 36", "bad.txt:3:", 1},
+                      BadFile{"end line without its line end", "kelmont-pointer 1\n1 - 1 2\nend 1", "bad.txt:3:", 1},
                       BadFile{"empty", "", "bad.txt:1:", 0},
                       BadFile{"no header", "1 - 1 2\nend 1\n", "bad.txt:1:", 0},
                       BadFile{"another version", "kelmont-pointer 12\n1 - 1 2\nend 1\n", "bad.txt:1:", 0},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/Json.h"
+#include "platform/content/JsonRead.h"
 #include "platform/core/Log.h"
 #include "platform/math/AnimationCurve.h"
 
