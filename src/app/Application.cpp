@@ -42,10 +42,10 @@ struct BuildList {
 
 bool ConfigureWorld(World& world, const Options& options) {
   Random::Seed(options.seed);
-  world.SetResources(std::make_unique<ResourceLoader>(options.contentDir));
+  world.EmplaceService<ResourceLoader>(options.contentDir);
   world.SetDataDirectory(options.dataDir);
-  world.SetPreferences(std::make_unique<Preferences>(options.dataDir.empty() ? std::filesystem::path()
-                                                                              : options.dataDir / "prefs.json"));
+  world.EmplaceService<Preferences>(options.dataDir.empty() ? std::filesystem::path()
+                                                           : options.dataDir / "prefs.json");
 
   auto text = world.Resources().LoadText("build");
   if (!text) return false;

@@ -46,7 +46,7 @@ class LevelWorld : public ::testing::Test {
   /// The same for another world (a test that plays several runs side by side).
   void Start(platform::World& w, std::optional<int> storedLevel, int buildScenes = 12) {
     RegisterAllComponents();
-    w.SetResources(std::make_unique<platform::ResourceLoader>(root));
+    w.EmplaceService<platform::ResourceLoader>(root);
     std::vector<std::string> scenes{"Boot", "MainScene", "Env"};
     while (static_cast<int>(scenes.size()) < buildScenes) scenes.push_back("Unused_" + std::to_string(scenes.size()));
     w.SetBuildScenes(scenes);

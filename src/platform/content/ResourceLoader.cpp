@@ -11,6 +11,14 @@ namespace platform {
 
 ResourceLoader::ResourceLoader(std::filesystem::path root) : root_(std::move(root)) {}
 
+ResourceLoader::ResourceLoader(World& world, std::filesystem::path root) : root_(std::move(root)), world_(&world) {
+  frameStart_ = world.AddHook(LoopHook::FrameStart, [this] { CompleteRequests(world_->GetTime().frameCount); });
+}
+
+ResourceLoader::~ResourceLoader() {
+  if (world_) world_->RemoveHook(frameStart_);
+}
+
 std::optional<std::filesystem::path> ResourceLoader::Resolve(std::string_view name, std::string_view extension) const {
   std::filesystem::path rel{std::string(name)};
   bool escapes = name.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory() ||

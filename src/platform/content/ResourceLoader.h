@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/World.h"
+
 namespace platform {
 
 struct EntityTemplate;  // EntityTemplate.h
@@ -24,6 +26,11 @@ struct TemplateRequest {
 class ResourceLoader {
  public:
   explicit ResourceLoader(std::filesystem::path root);
+  /// The world's loader (a service): asynchronous loads complete at the start of a later frame.
+  explicit ResourceLoader(World& world, std::filesystem::path root = {});
+  ~ResourceLoader();
+  ResourceLoader(const ResourceLoader&) = delete;
+  ResourceLoader& operator=(const ResourceLoader&) = delete;
 
   const std::filesystem::path& Root() const { return root_; }
   /// `name` + `extension` inside the root, or none (with an error) when the name would leave it.
@@ -41,7 +48,6 @@ class ResourceLoader {
   void ReleaseUnused();
   /// Completes the asynchronous loads asked for before `frame` (the frame loop calls it).
   void CompleteRequests(int64_t frame);
-  void SetCurrentFrame(int64_t frame) { frame_ = frame; }
 
  private:
   std::shared_ptr<const EntityTemplate> LoadTree(std::string_view name, std::string_view extension);
@@ -56,6 +62,8 @@ class ResourceLoader {
   };
   std::vector<Pending> pending_;
   int64_t frame_ = 0;
+  World* world_ = nullptr;  // set for the world's loader
+  HookHandle frameStart_;
 };
 
 }  // namespace platform

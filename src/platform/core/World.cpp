@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/content/ResourceLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadQueue.h"
-#include "platform/storage/Preferences.h"
 
 namespace platform {
 namespace {
@@ -22,8 +20,6 @@ World* World::Current() { return g_current; }
 
 World::World()
     : routines_(time_),
-      preferences_(std::make_unique<Preferences>()),
-      resources_(std::make_unique<ResourceLoader>("")),
       persistent_(new Scene(*this, "Persistent", -1)),
       previousCurrent_(g_current) {
   persistent_->loaded_ = true;
@@ -37,21 +33,6 @@ World::~World() {
   while (persistent_->RootCount()) DestroyEntityNow(*persistent_->roots_.back());
   for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_[*it].reset();
   if (g_current == this) g_current = previousCurrent_;
-}
-
-void World::SetPreferences(std::unique_ptr<Preferences> p) { preferences_ = std::move(p); }
-void World::SetResources(std::unique_ptr<ResourceLoader> r) { resources_ = std::move(r); }
-
-// ---- Application state ------------------------------------------------------------------
-
-void World::NotifyApplicationPause(bool paused) {
-  onApplicationPause.Raise(paused);
-  preferences_->SaveIfChanged();
-}
-
-void World::NotifyApplicationQuit() {
-  onApplicationQuit.Raise();
-  preferences_->Save();
 }
 
 // ---- Scenes -----------------------------------------------------------------------------
@@ -209,8 +190,6 @@ bool World::LoadSceneAtOnce(int buildIndex, SceneLoadMode mode) {
   Log::Info("Scene \"{}\" loaded ({})", name, mode == SceneLoadMode::Single ? "single" : "additive");
   onSceneLoaded.Raise(scene);
   RunHooks(LoopHook::AfterSceneChange);
-  // A scene load is a step worth keeping, and a moment when a hitch goes unnoticed.
-  preferences_->SaveIfChanged();
   return true;
 }
 
@@ -445,7 +424,7 @@ void World::StepFrame(double realDelta) {
 
   // 1. Scene loads that are due, then work other threads handed back.
   ApplyDueSceneChanges();
-  resources_->CompleteRequests(time_.frameCount);
+  RunHooks(LoopHook::FrameStart);
   if (MainThreadQueue* queue = FindService<MainThreadQueue>()) queue->RunPosted();
   FlushDestroyed();
 
@@ -494,10 +473,8 @@ void World::StepFrame(double realDelta) {
   // 9. End of frame.
   routines_.ResumeEndOfFrameWaits();
   FlushDestroyed();
+  RunHooks(LoopHook::FrameEnd);
   CompactTickers();
-
-  // Changed preferences reach the disk within a second of real time, at most once a frame.
-  preferences_->SaveIfDue(time_.realtime);
 }
 
 }  // namespace platform

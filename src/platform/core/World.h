@@ -29,8 +29,21 @@ struct SceneOperation {
 };
 
 /// Extra work the platform modules hook into the loop (navigation, animation, rendering).
-enum class LoopHook { BeforeFixedTick, BeforeFrameTick, Animation, Render, AfterSceneChange };
-inline constexpr int kLoopHooks = 5;
+/// FrameStart runs after due scene loads (loads asked for earlier complete there), FrameEnd
+/// after the end-of-frame waits (changed preferences are written there). The After... hooks
+/// run once the matching event's handlers have all run.
+enum class LoopHook {
+  FrameStart,
+  BeforeFixedTick,
+  BeforeFrameTick,
+  Animation,
+  Render,
+  FrameEnd,
+  AfterSceneChange,
+  AfterApplicationPause,
+  AfterApplicationQuit,
+};
+inline constexpr int kLoopHooks = 9;
 
 /// Names one added hook, for RemoveHook. Empty (serial 0) names none.
 struct HookHandle {
@@ -52,21 +65,26 @@ class World {
   Time& GetTime() { return time_; }
   const Time& GetTime() const { return time_; }
   RoutineScheduler& Routines() { return routines_; }
-  Preferences& Prefs() { return *preferences_; }
-  ResourceLoader& Resources() { return *resources_; }
-  void SetPreferences(std::unique_ptr<Preferences> p);
-  void SetResources(std::unique_ptr<ResourceLoader> r);
+  // The preferences store and the content loader are services like the others (the world
+  // itself knows neither); these name them. Set them up with EmplaceService.
+  template <class P = Preferences> P& Prefs() { return Service<P>(); }
+  template <class R = ResourceLoader> R& Resources() { return Service<R>(); }
   /// Where the game keeps what it writes (preferences, later services' files); empty when
   /// nothing is persisted.
   const std::filesystem::path& DataDirectory() const { return dataDirectory_; }
   void SetDataDirectory(std::filesystem::path dir) { dataDirectory_ = std::move(dir); }
 
-  /// The application went to the background or lost focus (true) or came back (false). The
-  /// preferences are written on a pause, since a paused game may be killed without notice.
-  void NotifyApplicationPause(bool paused);
+  /// The application went to the background or lost focus (true) or came back (false). A
+  /// paused game may be killed without notice: what must survive is written now.
+  void NotifyApplicationPause(bool paused) {
+    onApplicationPause.Raise(paused);
+    RunHooks(LoopHook::AfterApplicationPause);
+  }
   /// The application is about to exit normally; raised once, before the world goes.
-  /// Writes the preferences.
-  void NotifyApplicationQuit();
+  void NotifyApplicationQuit() {
+    onApplicationQuit.Raise();
+    RunHooks(LoopHook::AfterApplicationQuit);
+  }
   Event<bool> onApplicationPause;
   Event<> onApplicationQuit;
 
@@ -80,12 +98,25 @@ class World {
       else services_[id] = std::make_unique<Holder<T>>();
       serviceOrder_.push_back(id);
     }
-    return static_cast<Holder<T>*>(services_[id].get())->value;
+    return *static_cast<T*>(services_[id]->object);
+  }
+  /// Makes the service anew from `args` (given the world first when T takes it), in place of
+  /// one made before, which goes now.
+  template <class T, class... A> T& EmplaceService(A&&... args) {
+    const size_t id = ServiceId<T>();
+    if (services_.size() <= id) services_.resize(id + 1);
+    if (!services_[id]) serviceOrder_.push_back(id);
+    services_[id].reset();
+    if constexpr (std::is_constructible_v<T, World&, A...>)
+      services_[id] = std::make_unique<Holder<T>>(*this, std::forward<A>(args)...);
+    else
+      services_[id] = std::make_unique<Holder<T>>(std::forward<A>(args)...);
+    return *static_cast<T*>(services_[id]->object);
   }
   /// The service if it was made already, none otherwise.
   template <class T> T* FindService() const {
     const size_t id = ServiceId<T>();
-    return id < services_.size() && services_[id] ? &static_cast<Holder<T>*>(services_[id].get())->value : nullptr;
+    return id < services_.size() && services_[id] ? static_cast<T*>(services_[id]->object) : nullptr;
   }
 
   // Build scene list and scene loading.
@@ -152,14 +183,16 @@ class World {
   Event<Scene&> onSceneLoaded;
   Event<Scene&> onSceneUnloaded;
 
-  // Used by Entity and Component.
+ private:
+  friend class Entity;
+  friend class Component;
+  // For Entity and Component.
   void Activate(const std::vector<Entity*>& entities);
   void ActivateComponent(Component& c);
   void DeactivateComponent(Component& c);
   void RequestDestroy(Entity& e);
   void RequestDestroy(Component& c);
 
- private:
   struct PendingSceneChange {
     bool unload;
     int buildIndex;
@@ -187,9 +220,12 @@ class World {
   void DestroyEntityNow(Entity& e);
   int ResolveBuildIndex(std::string_view name) const;
 
-  struct HolderBase { virtual ~HolderBase() = default; };
+  struct HolderBase {
+    virtual ~HolderBase() = default;
+    void* object = nullptr;  // the service, as its own type
+  };
   template <class T> struct Holder : HolderBase {
-    template <class... A> explicit Holder(A&&... a) : value(std::forward<A>(a)...) {}
+    template <class... A> explicit Holder(A&&... a) : value(std::forward<A>(a)...) { object = &value; }
     T value;
   };
   static size_t NextServiceId();
@@ -200,8 +236,6 @@ class World {
 
   Time time_;
   RoutineScheduler routines_;
-  std::unique_ptr<Preferences> preferences_;
-  std::unique_ptr<ResourceLoader> resources_;
   std::filesystem::path dataDirectory_;
   std::vector<std::string> buildScenes_;
   SceneBuilder sceneBuilder_;

@@ -28,6 +28,21 @@ bool FitsFloat(const nlohmann::json& v) {
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
+Preferences::Preferences(World& world, std::filesystem::path file) : world_(&world), file_(std::move(file)) {
+  if (!file_.empty()) Load();
+  // After the handlers of each moment, so what they changed is written with it. A scene load
+  // is a step worth keeping, and a moment when a hitch goes unnoticed.
+  hooks_[0] = world.AddHook(LoopHook::FrameEnd, [this] { SaveIfDue(world_->GetTime().realtime); });
+  hooks_[1] = world.AddHook(LoopHook::AfterSceneChange, [this] { SaveIfChanged(); });
+  hooks_[2] = world.AddHook(LoopHook::AfterApplicationPause, [this] { SaveIfChanged(); });
+  hooks_[3] = world.AddHook(LoopHook::AfterApplicationQuit, [this] { Save(); });
+}
+
+Preferences::~Preferences() {
+  if (world_)
+    for (HookHandle h : hooks_) world_->RemoveHook(h);
+}
+
 int Preferences::GetInt(const std::string& key, int fallback) const {
   auto it = values_.find(key);
   if (it == values_.end()) return fallback;

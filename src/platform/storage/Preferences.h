@@ -2,14 +2,16 @@
 // The preferences store: typed values by key, kept in one JSON file that is written
 // atomically. An unreadable file is set aside (never overwritten) and the store starts empty.
 //
-// A change reaches the file without an explicit Save: the world offers the store a write at
-// the end of every frame (SaveIfDue), on every scene load and on application pause and quit,
-// so a killed game loses at most the last second of changes.
+// A change reaches the file without an explicit Save: a store made as a world's service
+// writes what changed at the end of a frame at most once a second (SaveIfDue), on every scene
+// load and on application pause and quit, so a killed game loses at most the last second.
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "platform/core/World.h"
 
 namespace platform {
 
@@ -22,6 +24,12 @@ class Preferences {
   Preferences() = default;
   /// A store backed by `file`; reads it now if it exists.
   explicit Preferences(std::filesystem::path file);
+  /// The world's store (a service): backed by `file` when one is given, written by itself as
+  /// the world runs.
+  explicit Preferences(World& world, std::filesystem::path file = {});
+  ~Preferences();
+  Preferences(const Preferences&) = delete;
+  Preferences& operator=(const Preferences&) = delete;
 
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   /// The stored value, or `fallback` when the key is absent or holds another type.
@@ -59,6 +67,8 @@ class Preferences {
     dirty_ = true;
   }
   void Load();
+  World* world_ = nullptr;  // set for the world's store
+  HookHandle hooks_[4];
   std::filesystem::path file_;
   std::map<std::string, Value> values_;
   bool dirty_ = false;

@@ -35,7 +35,7 @@ class DataKeeperTest : public ::testing::Test {
  protected:
   DataKeeperTest() { UseRoot(KELMONT_TEST_FIXTURES "/game"); }
   void UseRoot(const std::filesystem::path& root) {
-    game.world.SetResources(std::make_unique<platform::ResourceLoader>(root));
+    game.world.EmplaceService<platform::ResourceLoader>(root);
   }
   platform::Entity* MakeKeeper() {
     platform::Entity* e = game.world.CreateEntity("DataKeeper");

@@ -23,7 +23,7 @@ namespace {
 class ShippedContent : public ::testing::Test {
  protected:
   ShippedContent() {
-    game.world.SetResources(std::make_unique<platform::ResourceLoader>(KELMONT_CONTENT_DIR));
+    game.world.EmplaceService<platform::ResourceLoader>(KELMONT_CONTENT_DIR);
     game.world.CreateScene("Main");
   }
   static platform::Json Raw(const std::string& name) {

@@ -178,7 +178,7 @@ TEST_F(SceneLoaderTest, OneFlagForAllScenesGuardsLoadsAndUnloads) {
 }
 
 TEST_F(SceneLoaderTest, AnUnloadReleasesTemplatesNobodyHoldsButAnIgnoredOneDoesNot) {
-  world.SetResources(std::make_unique<ResourceLoader>(KELMONT_TEST_FIXTURES "/game"));
+  world.EmplaceService<ResourceLoader>(KELMONT_TEST_FIXTURES "/game");
   std::weak_ptr<const EntityTemplate> cached = world.Resources().LoadTemplate("Kelmont/Sources/Plain");
   ASSERT_FALSE(cached.expired()) << "the loader keeps what it loaded";
   SceneLoader::UnloadScene(2);

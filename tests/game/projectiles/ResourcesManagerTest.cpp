@@ -31,7 +31,7 @@ class Pooling : public ::testing::Test {
     registry.Register<PoolA>("PoolA");
     registry.Register<PoolB>("PoolB");
     registry.Register<PlainPart>("PlainPart");
-    game.world.SetResources(std::make_unique<platform::ResourceLoader>(KELMONT_TEST_FIXTURES "/game"));
+    game.world.EmplaceService<platform::ResourceLoader>(KELMONT_TEST_FIXTURES "/game");
     game.world.CreateScene("Main");
     managerEntity = game.world.CreateEntity("Resources");
     manager = managerEntity->AddComponent<ResourcesManager>();
@@ -231,7 +231,7 @@ TEST_F(Pooling, WithoutALivingManagerRequestsGiveNoneWithoutALine) {
 
 TEST(PoolingWithoutManager, NoManagerEverMeansNone) {
   test::GameWorld game;
-  game.world.SetResources(std::make_unique<platform::ResourceLoader>(KELMONT_TEST_FIXTURES "/game"));
+  game.world.EmplaceService<platform::ResourceLoader>(KELMONT_TEST_FIXTURES "/game");
   LogCapture log;
   EXPECT_EQ(ResourcesManager::Get<BaseReusable>("Pooled"), nullptr);
   EXPECT_EQ(log.Lines().size(), 0u);

@@ -65,7 +65,7 @@ class ContentTest : public ::testing::Test {
  protected:
   ContentTest() {
     ComponentRegistry::Instance().Register<Probe>("Probe");
-    world.SetResources(std::make_unique<ResourceLoader>(KELMONT_TEST_FIXTURES "/content"));
+    world.EmplaceService<ResourceLoader>(KELMONT_TEST_FIXTURES "/content");
     world.CreateScene("Test");
   }
   World world;

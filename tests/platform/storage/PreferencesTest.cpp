@@ -168,7 +168,7 @@ TEST_F(PreferencesTest, AStringThatIsNotUtf8IsSavedReplacedInsteadOfFailingTheWr
 class WorldPreferencesTest : public PreferencesTest {
  protected:
   WorldPreferencesTest() {
-    world.SetPreferences(std::make_unique<Preferences>(file));
+    world.EmplaceService<Preferences>(file);
     world.SetBuildScenes({"Boot", "Main"});
     world.SetSceneBuilder([](Scene&) { return true; });
   }
