@@ -1,7 +1,8 @@
 #include "app/Application.h"
 
+#include "app/CommandLine.h"
+
 #include <SDL.h>
-#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fmt/core.h>
 
@@ -136,33 +137,8 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  CLI::App cli{"Kelmont: defend the shelter against waves of zombies."};
   Options options;
-  options.dataDir = DefaultDataDir();
-  options.contentDir = KELMONT_CONTENT_DIR;
-  std::string logLevel = "info";
-  int64_t frames = 0;
-  double seconds = 0;
-  cli.add_flag("--headless", options.headless, "No window: simulated clock, 1/60 s of real time per frame");
-  cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
-  cli.add_option("--seconds", seconds, "Stop after this many seconds of (simulated) real time")->check(CLI::PositiveNumber);
-  cli.add_option("--seed", options.seed, "Seed of the game's random source");
-  cli.add_option("--data-dir", options.dataDir, "Where the preferences file lives");
-  cli.add_option("--content", options.contentDir, "The content root")->check(CLI::ExistingDirectory);
-  cli.add_option("--log-level", logLevel, "debug, info, warning, error or off");
-  cli.add_option("--level", options.level, "Play this level (stored as the level number before the main scene loads)")
-      ->check(CLI::PositiveNumber);
-  cli.add_flag("--until-win-or-lose", options.untilWinOrLose, "Stop when the win or the lose popup opens");
-  cli.add_option("--screenshot", options.screenshot, "Windowed: write the last frame drawn to this PNG file");
-  cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
-  cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);
-  CLI11_PARSE(cli, argc, argv);
-  if (frames > 0) options.frames = frames;
-  if (seconds > 0) options.seconds = seconds;
-  if (!Log::ParseLevel(logLevel, options.logLevel)) {
-    Log::Error("Unknown log level \"{}\"", logLevel);
-    return 2;
-  }
+  if (int code = ParseCommandLine(argc, argv, options); code >= 0) return code;
   Log::SetLevel(options.logLevel);
 
   World world;

@@ -16,6 +16,7 @@
 #include "platform/ui/Widgets.h"
 #include "support/Frames.h"
 #include "support/RunBinary.h"
+#include "support/TempDir.h"
 
 using Kelmont::Constants;
 using Kelmont::LevelSummary;
@@ -23,14 +24,9 @@ using namespace platform;
 
 namespace {
 
-std::filesystem::path FreshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("kelmont-e2e-" + name);
-  std::filesystem::remove_all(dir);
-  return dir;
-}
-
 TEST(LevelRunTest, AHeadlessLevelRunEndsWithItsSummaryLine) {
-  auto dir = FreshDir("summary");
+  test::TempDir tmp("summary");
+  const std::filesystem::path& dir = tmp.Path();
   auto [code, out] = test::RunKelmont("--headless --level 3 --seconds 30 --data-dir '" + dir.string() + "'");
   EXPECT_EQ(code, 0) << out;
   std::smatch m;
@@ -39,11 +35,11 @@ TEST(LevelRunTest, AHeadlessLevelRunEndsWithItsSummaryLine) {
   EXPECT_GT(std::stoi(m[1]), 1);
   EXPECT_GT(std::stoi(m[2]), 0);
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
-  std::filesystem::remove_all(dir);
 }
 
 TEST(LevelRunTest, UntilWinOrLoseStopsAtTheFirstPopup) {
-  auto dir = FreshDir("until");
+  test::TempDir tmp("until");
+  const std::filesystem::path& dir = tmp.Path();
   // No file for level 42: the level is won at once.
   auto [code, out] =
       test::RunKelmont("--headless --level 42 --until-win-or-lose --seconds 600 --data-dir '" + dir.string() + "'");
@@ -51,11 +47,11 @@ TEST(LevelRunTest, UntilWinOrLoseStopsAtTheFirstPopup) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(level=42 outcome=won waves=0/0 spawned=0 game_time=([\d.]+))"))) << out;
   EXPECT_LT(std::stod(m[1]), 5);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(LevelRunTest, AReplayedClickOnNextMovesOnToAnotherLevel) {
-  auto dir = FreshDir("click");
+  test::TempDir tmp("click");
+  const std::filesystem::path& dir = tmp.Path();
   std::filesystem::create_directories(dir);
   // Level 42 has no file, so the win popup opens at once; its button sits at the screen's
   // centre, 75 px below it (y grows upwards on a 1280 x 720 screen).
@@ -75,7 +71,6 @@ TEST(LevelRunTest, AReplayedClickOnNextMovesOnToAnotherLevel) {
   EXPECT_GE(next, 1) << "after a level past the last, a random one of the ten";
   EXPECT_LE(next, 10);
   EXPECT_NE(out.find("Scene \"Level_" + std::to_string(next) + "\" loaded"), std::string::npos) << out;
-  std::filesystem::remove_all(dir);
 }
 
 // The shipped content, played in process: every enemy that appears is killed through its
@@ -85,7 +80,8 @@ TEST(LevelRunTest, KillingEveryEnemyWinsTheLevelAndNextPlaysTheFollowingOne) {
   World& world = game.world;
   app::Options options;
   options.contentDir = KELMONT_CONTENT_DIR;
-  options.dataDir = FreshDir("win");
+  test::TempDir data("win");
+  options.dataDir = data.Path();
   ASSERT_TRUE(app::ConfigureWorld(world, options));
   world.Prefs().SetInt("levelNumber", 1);
   ASSERT_TRUE(world.LoadSceneNow(0, SceneLoadMode::Single));
@@ -113,7 +109,6 @@ TEST(LevelRunTest, KillingEveryEnemyWinsTheLevelAndNextPlaysTheFollowingOne) {
   EXPECT_EQ(Kelmont::LevelManager::Current()->LevelNumber(), 2);
   EXPECT_TRUE(world.IsSceneLoaded("Level_2"));
   EXPECT_FALSE(world.IsSceneLoaded("Level_1"));
-  std::filesystem::remove_all(options.dataDir);
 }
 
 // Positions of every active unit after `seconds` of level 3 with `seed`.
@@ -122,7 +117,8 @@ std::vector<Vector3> UnitPlaces(uint64_t seed, double seconds) {
   World& world = game.world;
   app::Options options;
   options.contentDir = KELMONT_CONTENT_DIR;
-  options.dataDir = FreshDir("seed");
+  test::TempDir data("seed");
+  options.dataDir = data.Path();
   options.seed = seed;
   EXPECT_TRUE(app::ConfigureWorld(world, options));
   world.Prefs().SetInt("levelNumber", 3);
@@ -133,7 +129,6 @@ std::vector<Vector3> UnitPlaces(uint64_t seed, double seconds) {
   std::vector<Vector3> places;
   for (auto* t : targets)
     if (t->GetEntity().ActiveInHierarchy()) places.push_back(t->GetEntity().Position());
-  std::filesystem::remove_all(options.dataDir);
   return places;
 }
 

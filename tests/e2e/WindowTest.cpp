@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/RunBinary.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -15,15 +16,13 @@ namespace {
 // writes its last frame.
 TEST(WindowTest, TheGameDrawsALevelInAWindow) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run on this machine";
-  auto dir = std::filesystem::temp_directory_path() / "kelmont-window";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  test::TempDir dir;
   auto shot = dir / "frame.png";
   // xvfb-run wraps the binary, so it is given as the command and kelmont's own options follow.
   // The GL driver and the desktop bus keep some memory until exit; in sanitizer builds that
   // is not ours to report.
   std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(KELMONT_BINARY) +
-                        "' --frames 120 --level 2 --data-dir '" + dir.string() + "' --screenshot '" + shot.string() +
+                        "' --frames 120 --level 2 --data-dir '" + dir.String() + "' --screenshot '" + shot.string() +
                         "' 2>&1";
   int status = std::system(command.c_str());
   ASSERT_EQ(status, 0);
@@ -42,7 +41,6 @@ TEST(WindowTest, TheGameDrawsALevelInAWindow) {
     }
   stbi_image_free(pixels);
   EXPECT_GT(colours.size(), 20u);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Log.h"
 #include "support/Frames.h"
+#include "support/TempDir.h"
 
 using Kelmont::Constants;
 using Kelmont::Configuration::DataKeeper;
@@ -120,7 +121,8 @@ TEST(ShippedBoot, TheBootSceneReadsTheAttractionTableWhichOutlivesIt) {
   test::GameWorld game;
   app::Options options;
   options.contentDir = KELMONT_CONTENT_DIR;
-  options.dataDir = std::filesystem::temp_directory_path() / "kelmont-shipped-boot";
+  test::TempDir data;
+  options.dataDir = data.Path();
   LogCapture log;
   ASSERT_TRUE(app::ConfigureWorld(game.world, options));
   ASSERT_TRUE(game.world.LoadSceneNow(0, platform::SceneLoadMode::Single));

@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include "platform/input/PointerFile.h"
+#include "support/TempDir.h"
 
 namespace {
 
 std::filesystem::path Dir() {
-  auto dir = std::filesystem::temp_directory_path() / ("kelmont_cli_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  static test::TempDir dir("cli");  // goes with the process
+  return dir.Path();
 }
 
 std::string Slurp(const std::filesystem::path& p) {

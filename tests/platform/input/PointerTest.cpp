@@ -16,14 +16,14 @@
 #include "platform/input/ReplayPointer.h"
 #include "platform/input/ScriptedPointer.h"
 #include "support/Frames.h"
+#include "support/TempDir.h"
 
 using namespace platform;
 
 namespace {
 
 std::filesystem::path TempFile(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / ("kelmont_pointer_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  static test::TempDir dir("pointer");  // goes with the process
   return dir / name;
 }
 
