@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/GameRegistration.h"
+#include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/content/JsonRead.h"

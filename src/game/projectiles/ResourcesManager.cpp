@@ -6,6 +6,7 @@
 #include "game/configuration/ContentFiles.h"
 #include "game/extensions/StringExtensions.h"
 #include "platform/content/ComponentRegistry.h"
+#include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"

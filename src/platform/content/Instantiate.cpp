@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "platform/content/ComponentRegistry.h"
+#include "platform/content/EntityTemplate.h"
+#include "platform/content/ResourceLoader.h"
 #include "platform/core/Log.h"
 
 namespace platform {

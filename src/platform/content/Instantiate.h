@@ -11,11 +11,11 @@
 // References name a local id of an entity or a component in the same file.
 #include <memory>
 
-#include "platform/content/EntityTemplate.h"
-#include "platform/content/ResourceLoader.h"
 #include "platform/core/World.h"
 
 namespace platform {
+
+struct EntityTemplate;  // EntityTemplate.h
 
 struct Placement {
   Vector3 position;

@@ -156,6 +156,7 @@ TEST(FPSCounter, KeepsItsWindowAcrossDeactivation) {
 }  // namespace
 
 #include "game/GameRegistration.h"
+#include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
 

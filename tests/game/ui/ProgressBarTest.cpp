@@ -181,6 +181,7 @@ TEST(ProgressBar, WithoutASliderItReadsZeroAndDoesNothing) {
 }  // namespace
 
 #include "game/GameRegistration.h"
+#include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/ui/UiRect.h"

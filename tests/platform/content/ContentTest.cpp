@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/content/ComponentRegistry.h"
+#include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/content/JsonRead.h"
 #include "platform/content/JsonRefs.h"

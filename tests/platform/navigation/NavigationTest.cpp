@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/core/World.h"

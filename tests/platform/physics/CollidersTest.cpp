@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/core/World.h"
