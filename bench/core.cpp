@@ -1,6 +1,8 @@
 // Frame cost of the engine loop with many ticking components, and allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -8,19 +10,6 @@
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacement of the global allocator; malloc and free pair up underneath.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -48,9 +37,9 @@ void BM_FrameWithTickingComponents(benchmark::State& state) {
     for (int c = 0; c < 10; ++c) entity->AddComponent<C>();
   }
   for (int i = 0; i < 10; ++i) world.StepFrame(0.02);  // starts done, lists settled
-  long allocationsBefore = g_allocations.load();
+  long allocationsBefore = bench::Allocations();
   for (auto _ : state) world.StepFrame(0.02);
-  long allocations = g_allocations.load() - allocationsBefore;
+  long allocations = bench::Allocations() - allocationsBefore;
   // Shown in seconds with an SI prefix: "3.6n" is 3.6 ns per component tick.
   state.counters["per_tick"] = benchmark::Counter(
       static_cast<double>(components) * state.iterations(),

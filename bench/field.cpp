@@ -16,6 +16,8 @@
 //             destinations for everyone; mean, p99 and worst, and the tick over the crowd alone
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -44,23 +46,6 @@
 #include "platform/storage/Preferences.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/UiSystem.h"
-
-// Heap allocations counted process-wide, to show that a steady tick makes none; malloc and
-// free pair up underneath.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<int64_t> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -336,11 +321,11 @@ void BM_PoolMiss(benchmark::State& state) {
   Clock::duration making{};
   int i = 0;
   for (auto _ : state) {
-    int64_t before = g_allocations.load(std::memory_order_relaxed);
+    int64_t before = bench::Allocations();
     auto start = Clock::now();
     Target* t = Kelmont::ResourcesManager::Get<Target>("Medic");
     making += Clock::now() - start;
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::Allocations() - before;
     if (!t) {
       state.SkipWithError("no instance");
       return;
@@ -451,7 +436,7 @@ void BM_Tick(benchmark::State& state) {
   f.crowdTime_ = {};
   int n = 0;
   for (auto _ : state) {
-    int64_t before = g_allocations.load(std::memory_order_relaxed);
+    int64_t before = bench::Allocations();
     auto start = Clock::now();
     f.world.StepFrame(0.02);  // exactly one fixed tick
     if (++n % 10 == 0) {
@@ -462,7 +447,7 @@ void BM_Tick(benchmark::State& state) {
     if (n % 10 == 1) afterScan += ticks.back();
     // Steady ticks: neither the scan's tick nor the one after it, which re-plan paths.
     if (n % 10 != 0 && n % 10 != 1) {
-      allocations += g_allocations.load(std::memory_order_relaxed) - before;
+      allocations += bench::Allocations() - before;
       ++steadyTicks;
     }
   }

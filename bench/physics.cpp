@@ -2,6 +2,8 @@
 // and over a battle: 1,000 moving unit capsules on six layers among static obstacle boxes.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <array>
 #include <algorithm>
 #include <atomic>
@@ -17,20 +19,6 @@
 
 using namespace platform;
 
-// Counts heap allocations so a benchmark can show that a steady tick makes none.
-namespace {
-std::atomic<int64_t> g_allocations{0};
-}  // namespace
-
-// Plain malloc underneath, so the matching deletes are free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -266,9 +254,9 @@ void BM_BattleMoveAllThenSync(benchmark::State& state) {
   PerQuery timer(state);
   for (auto _ : state) {
     b.MoveAll();
-    before = g_allocations.load(std::memory_order_relaxed);
+    before = bench::Allocations();
     b.physics->SyncTransforms();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::Allocations() - before;
   }
   state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
