@@ -191,26 +191,36 @@ class Field {
     return q;
   }
 
-  /// What a target tracker does for one unit on a scanning tick, and the interaction's
-  /// reachability cast toward the pick.
+  /// What a target tracker does for one unit on a scanning tick: one overlap per attraction
+  /// layer, on the current target's layer only about as far as the target (never below 1 m),
+  /// the nearest by weighted distance with the current target re-examined at the last index,
+  /// then the interaction's reachability cast toward the pick.
   void ScanUnit(Unit& u) {
     static std::array<PhysicsWorld::OverlapHit, 10> contacts;
-    Vector3 position = u.entity->Position();
+    const Vector3 position = u.entity->Position();
+    Target* current = u.nearest && u.nearest->IsActiveAndEnabled() ? u.nearest : nullptr;
+    const int currentLayer = current ? current->GetEntity().Layer() : -1;
     Target* nearest = nullptr;
     float best = INFINITY;
+    auto consider = [&](auto* owner, float distance, float modifier) {
+      float w = distance / modifier;  // first: one that cannot win is turned down untouched
+      if (nearest && !(w < best)) return;
+      Target* candidate = owner ? owner->template As<Target>() : nullptr;
+      if (!candidate || !candidate->IsActiveAndEnabled()) return;
+      nearest = candidate;
+      best = w;
+    };
     for (const Attraction& a : u.table) {
-      int count = physics->OverlapSphere(position, a.radius, contacts, LayerTable::Bit(a.layer));
+      float radius = a.radius;
+      if (currentLayer == a.layer)
+        radius = std::min(std::max((current->ClosestPoint(position) - position).Magnitude() + 0.2f, 1.f), a.radius);
+      int count = physics->OverlapSphere(position, radius, contacts, LayerTable::Bit(a.layer));
       hits += count;
       for (int i = 0; i < count; ++i) {
-        // The weighted distance first: a candidate that cannot beat the best so far is
-        // turned down without touching it.
-        float w = contacts[i].distance / a.modifier;
-        if (nearest && !(w < best)) continue;
-        if (contacts[i].collider == u.collider || !contacts[i].owner) continue;
-        Target* candidate = contacts[i].owner->As<Target>();
-        if (!candidate || !candidate->IsActiveAndEnabled()) continue;
-        nearest = candidate;
-        best = w;
+        if (contacts[i].collider != u.collider && contacts[i].owner)
+          consider(contacts[i].owner, contacts[i].distance, a.modifier);
+        if (i == count - 1 && currentLayer == a.layer && current != nearest)
+          consider(current, (current->ClosestPoint(position) - position).Magnitude(), a.modifier);
       }
     }
     u.nearest = nearest;

@@ -74,7 +74,7 @@ WorldShape Collider::CurrentShape() const {
 
 Vector3 Collider::ClosestPoint(Vector3 point) const {
   if (!point.IsFinite()) return WorldCenter();
-  return CurrentShape().ClosestPoint(point);
+  return shapeCurrent_ ? shape_.ClosestPoint(point) : CurrentShape().ClosestPoint(point);
 }
 
 bool Collider::Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance, Vector3& normal) const {

@@ -8,7 +8,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
 namespace platform {
-
 namespace {
 
 // Layers with no more colliders than this are walked as a list: cheaper than their cells.
@@ -177,7 +176,7 @@ void ColliderIndex::EraseBySerial(std::vector<Id>& list, Id id, const std::vecto
 /// Visits the layer's colliders whose bounds `meets` accepts, among those that can reach the
 /// box [min, max], in the documented order, until `visit` says stop; true when it did.
 template <class Meets, class Visit>
-bool ColliderIndex::WalkLayer(Layer& l, Vector3 min, Vector3 max, const Circle* circle, Meets&& meets, Visit&& visit) {
+bool ColliderIndex::WalkLayer(Layer& l, Vector3 min, Vector3 max, Meets&& meets, Visit&& visit) {
   if (l.all.size() <= kListWalk) {
     for (Id id : l.all)
       if (const Record& r = records_[id]; meets(r.min, r.max) && visit(id)) return true;
@@ -191,19 +190,9 @@ bool ColliderIndex::WalkLayer(Layer& l, Vector3 min, Vector3 max, const Circle* 
   const int za = std::max(CellOf(min.z - l.reach) - l.z0, 0), zb = std::min(CellOf(max.z + l.reach) - l.z0, l.nz - 1);
   if (xa > xb) return false;
   for (int z = za; z <= zb; ++z) {
-    int rowA = xa, rowB = xb;
-    if (circle) {
-      // Rows away from the centre need only the part of the row the circle reaches.
-      float bandLo = static_cast<float>(z + l.z0) * kCellSize - l.reach, bandHi = bandLo + kCellSize + 2 * l.reach;
-      float dz = std::max({bandLo - circle->z, circle->z - bandHi, 0.f});
-      float half = std::sqrt(std::max(circle->w * circle->w - dz * dz, 0.f)) + l.reach;
-      rowA = std::max(CellOf(circle->x - half) - l.x0, xa);
-      rowB = std::min(CellOf(circle->x + half) - l.x0, xb);
-      if (rowA > rowB) continue;
-    }
-    // The cells rowA..rowB of a row are one run of the packed array.
-    const uint32_t to = l.cellStart[static_cast<size_t>(z * l.nx + rowB) + 1];
-    for (uint32_t i = l.cellStart[static_cast<size_t>(z * l.nx + rowA)]; i < to; ++i) {
+    // The cells xa..xb of a row are one run of the packed array.
+    const uint32_t to = l.cellStart[static_cast<size_t>(z * l.nx + xb) + 1];
+    for (uint32_t i = l.cellStart[static_cast<size_t>(z * l.nx + xa)]; i < to; ++i) {
       const Packed& p = l.packed[i];
       if (meets(Vector3{p.minX, p.minY, p.minZ}, Vector3{p.maxX, p.maxY, p.maxZ}) && visit(p.id)) return true;
     }
@@ -217,20 +206,19 @@ int ColliderIndex::OverlapInto(Vector3 center, float radius, size_t capacity, La
   const float sqrRadius = radius * radius;
   const Vector3 reach{radius, radius, radius};
   size_t count = 0;
-  auto visit = [&](Id id) {
-    // The walk has already held the bounds against the sphere; the shape test decides.
+  // The walk holds each collider's bounds against the sphere; the shape's distance decides.
+  auto visit = [&](Id id) __attribute__((always_inline)) {
     const Record& r = records_[id];
     if (!Accepts(r.trigger, triggers)) return false;
-    float sqrDistance = (r.shape.ClosestPoint(center) - center).SqrMagnitude();
-    if (sqrDistance > sqrRadius) return false;
-    emit(count++, r, sqrDistance);
+    float distance = r.shape.Distance(center);
+    if (distance > radius) return false;
+    emit(count++, r, distance);
     return count == capacity;
   };
   auto meets = [&](Vector3 min, Vector3 max) { return SqrDistanceToBox(center, min, max) <= sqrRadius; };
-  const Circle circle{center.x, center.z, radius};
   for (LayerMask m = mask; m; m &= m - 1) {
     Layer& l = layers_[std::countr_zero(m)];
-    if (!l.all.empty() && WalkLayer(l, center - reach, center + reach, &circle, meets, visit)) break;
+    if (!l.all.empty() && WalkLayer(l, center - reach, center + reach, meets, visit)) break;
   }
   return static_cast<int>(count);
 }
@@ -242,8 +230,8 @@ int ColliderIndex::Overlap(Vector3 center, float radius, std::span<Collider*> ou
 }
 
 int ColliderIndex::Overlap(Vector3 center, float radius, std::span<Hit> out, LayerMask mask, QueryTriggers triggers) {
-  return OverlapInto(center, radius, out.size(), mask, triggers, [&](size_t i, const Record& r, float sqrDistance) {
-    out[i] = {r.collider, r.owner.Get(), std::sqrt(sqrDistance)};
+  return OverlapInto(center, radius, out.size(), mask, triggers, [&](size_t i, const Record& r, float distance) {
+    out[i] = {r.collider, r.owner.Get(), distance};
   });
 }
 
@@ -253,7 +241,7 @@ Collider* ColliderIndex::Raycast(Vector3 origin, Vector3 direction, float length
   const Vector3 inverse{1.f / direction.x, 1.f / direction.y, 1.f / direction.z};
   Collider* hit = nullptr;
   float best = length;
-  auto visit = [&](Id id) {
+  auto visit = [&](Id id) __attribute__((always_inline)) {
     const Record& r = records_[id];
     if (!Accepts(r.trigger, triggers) || !RayMeetsBox(origin, inverse, r.min, r.max, best)) return false;
     float t = 0;
@@ -281,7 +269,7 @@ Collider* ColliderIndex::Raycast(Vector3 origin, Vector3 direction, float length
       auto meets = [&](Vector3 min, Vector3 max) {
         return !(max.x < lo.x || min.x > hi.x || max.z < lo.z || min.z > hi.z || max.y < lo.y || min.y > hi.y);
       };
-      WalkLayer(l, lo, hi, nullptr, meets, visit);
+      WalkLayer(l, lo, hi, meets, visit);
     }
   }
   distance = best;

@@ -56,18 +56,19 @@ class ColliderIndex {
                     float& distance, Vector3& normal);
 
   /// Cell size of the grids in metres.
-  static constexpr float kCellSize = 4.f;
+  static constexpr float kCellSize = 8.f;
 
  private:
   static constexpr int kLayers = 32;
   static constexpr int kNone = -1;
 
-  // What a hit reads (the shape, the trigger flag, the collider, its owner) comes first.
-  struct Record {
-    WorldShape shape;
-    bool trigger = false;
+  // What a hit on a sphere or a capsule reads (the collider, its owner, the trigger flag and
+  // the shape's round part) fits the record's first cache line.
+  struct alignas(64) Record {
     Collider* collider = nullptr;
     Ref<Component> owner;
+    bool trigger = false;
+    WorldShape shape;
     uint64_t serial = 0;
     Vector3 min, max;
     int layer = kNone;    // kNone: not placed
@@ -100,12 +101,7 @@ class ColliderIndex {
   static bool FitsGrid(const Record& r);
   template <class Emit> int OverlapInto(Vector3 center, float radius, size_t capacity, LayerMask mask,
                                         QueryTriggers triggers, Emit&& emit);
-  /// A query's circle on the ground plane: centre (x, z) and radius w.
-  struct Circle {
-    float x, z, w;
-  };
-  template <class Meets, class Visit>
-  bool WalkLayer(Layer& l, Vector3 min, Vector3 max, const Circle* circle, Meets&& meets, Visit&& visit);
+  template <class Meets, class Visit> bool WalkLayer(Layer& l, Vector3 min, Vector3 max, Meets&& meets, Visit&& visit);
   static void InsertBySerial(std::vector<Id>& list, Id id, const std::vector<Record>& records);
   static void EraseBySerial(std::vector<Id>& list, Id id, const std::vector<Record>& records);
 

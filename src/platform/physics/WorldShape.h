@@ -44,6 +44,20 @@ struct WorldShape {
     }
   }
 
+  /// How far `p` lies from the shape's surface, 0 inside: the distance to ClosestPoint(p),
+  /// with one square root for a sphere or a capsule.
+  [[gnu::always_inline]] float Distance(Vector3 p) const {
+    switch (kind) {
+      case Kind::Sphere: return std::max((p - center).Magnitude() - radius, 0.f);
+      case Kind::Capsule: {
+        Vector3 onSegment = center + axis * Clamp(Vector3::Dot(p - center, axis), -halfLength, halfLength);
+        return std::max((p - onSegment).Magnitude() - radius, 0.f);
+      }
+      case Kind::Box:
+      default: return (ClosestPoint(p) - p).Magnitude();
+    }
+  }
+
   /// Distance along a ray (unit direction) to where it enters the shape, within
   /// `maxDistance`, with the surface normal there. A ray that starts inside does not hit.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance, Vector3& normal) const {
