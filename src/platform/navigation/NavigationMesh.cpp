@@ -129,14 +129,25 @@ dtCrowdAgentParams ParamsOf(const NavigationAgent& a) {
 
 Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
 
-/// Whether a level rotation already looks along the horizontal `flat` to within a hundredth of
-/// a degree: turning would change nothing visible, and most walkers go straight most ticks.
-bool LooksAlong(Quaternion q, Vector3 flat) {
-  if (std::fabs(q.x) > 1e-6f || std::fabs(q.z) > 1e-6f) return false;  // tilted: the turn levels it
-  // A turn by t about y takes forward (0, 0, 1) to (sin t, 0, cos t): sin t = 2yw, cos t = 1 - 2y^2.
-  float fx = 2.f * q.y * q.w, fz = 1.f - 2.f * q.y * q.y;
-  float cross = fx * flat.z - fz * flat.x, dot = fx * flat.x + fz * flat.z;
-  return dot > 0.f && std::fabs(cross) < 1.7e-4f * std::sqrt(flat.x * flat.x + flat.z * flat.z);
+/// `facing` turned toward the horizontal direction `flat` by at most `maxDegrees`. Agents stand
+/// upright, so this is a turn about the vertical: done on yaw angles, it gives what
+/// Quaternion::RotateTowards(facing, LookRotation(flat)) gives without the general slerp (a
+/// tilted rotation still takes that path and comes out level). False when already facing
+/// `flat` to within a hundredth of a degree.
+bool TurnToward(Quaternion facing, Vector3 flat, float maxDegrees, Quaternion& out) {
+  constexpr float kDegrees = 57.2957795f, kPi = 3.14159265f;
+  if (std::fabs(facing.x) > 1e-6f || std::fabs(facing.z) > 1e-6f) {
+    out = Quaternion::RotateTowards(facing, Quaternion::LookRotation(flat), maxDegrees);
+    return true;
+  }
+  // A turn by t about y is (0, sin t/2, 0, cos t/2) and takes forward (0, 0, 1) to (sin t, 0, cos t).
+  float yaw = 2.f * std::atan2(facing.y, facing.w), goal = std::atan2(flat.x, flat.z);
+  float delta = std::remainder(goal - yaw, 2.f * kPi);
+  if (std::fabs(delta) < 1.7e-4f) return false;
+  float step = maxDegrees / kDegrees;
+  float to = std::fabs(delta) <= step ? goal : yaw + std::copysign(step, delta);
+  out = {0.f, std::sin(0.5f * to), 0.f, std::cos(0.5f * to)};
+  return true;
 }
 
 float FlatDistance(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[2] - b[2]); }
@@ -156,6 +167,22 @@ bool OnCollisionCourse(const dtCrowdAgent& a, const dtCrowdAgent& b, float horiz
   if (vv < 1e-6f || closing <= 0.f) return false;
   float d = closing * closing - vv * c;
   return d >= 0.f && (closing - std::sqrt(d)) < horizon * vv;
+}
+
+/// The mesh point nearest `p` within the search extents. Most points asked for lie on the mesh
+/// (destinations, mostly): a narrow column around the point finds those for a fraction of the
+/// cost of the full box. A polygon right under or over the point within a climb plus a cell is
+/// nearer than anything outside the column, so the answer is the one the full box would give.
+bool FindNearest(const dtNavMeshQuery& query, const NavigationSettings& s, const dtQueryFilter& filter, const float* p,
+                 dtPolyRef& ref, float* nearest) {
+  const float column[3] = {0.2f, s.searchExtents.y, 0.2f};
+  ref = 0;
+  if (dtStatusSucceed(query.findNearestPoly(p, column, &filter, &ref, nearest)) && ref && nearest[0] == p[0] &&
+      nearest[2] == p[2] && std::fabs(nearest[1] - p[1]) < s.agentClimb + 0.2f)
+    return true;
+  const float box[3] = {s.searchExtents.x, s.searchExtents.y, s.searchExtents.z};
+  ref = 0;
+  return dtStatusSucceed(query.findNearestPoly(p, box, &filter, &ref, nearest)) && ref;
 }
 
 /// Length of the agent's remaining path when its corner list reaches the end; -1 otherwise.
@@ -370,11 +397,10 @@ bool NavigationMesh::SamplePosition(Vector3 point, Vector3& onMesh) {
   EnsureBuilt();
   if (!query_ || !point.IsFinite()) return false;
   dtQueryFilter filter;
-  float p[3] = {point.x, point.y, point.z}, ext[3] = {settings_.searchExtents.x, settings_.searchExtents.y,
-                                                      settings_.searchExtents.z};
+  float p[3] = {point.x, point.y, point.z};
   float nearest[3];
   dtPolyRef ref = 0;
-  if (dtStatusFailed(query_->findNearestPoly(p, ext, &filter, &ref, nearest)) || !ref) return false;
+  if (!FindNearest(*query_, settings_, filter, p, ref, nearest)) return false;
   onMesh = ToVector(nearest);
   return true;
 }
@@ -462,10 +488,9 @@ bool NavigationMesh::RequestMove(NavigationAgent& agent, Vector3 destination) {
   const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex_);
   const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
   float p[3] = {destination.x, destination.y, destination.z};
-  float ext[3] = {settings_.searchExtents.x, settings_.searchExtents.y, settings_.searchExtents.z};
   float nearest[3];
   dtPolyRef ref = 0;
-  if (dtStatusFailed(query_->findNearestPoly(p, ext, filter, &ref, nearest)) || !ref) return false;
+  if (!FindNearest(*query_, settings_, *filter, p, ref, nearest)) return false;
   if (!(agent.hasPath_ && !agent.arrived_ && MoveTargetNear(agent, nearest))) {
     Unpark(agent);
     if (!crowd_->requestMoveTarget(agent.crowdIndex_, ref, nearest)) return false;
@@ -551,11 +576,10 @@ void NavigationMesh::WriteBack(float dt) {
       }
     }
     Vector3 flat{a->velocity_.x, 0, a->velocity_.z};
-    Quaternion facing = e.Rotation();
+    Quaternion turned;
     if (a->updateRotation_ && flat.SqrMagnitude() > 1e-6f && std::isfinite(a->angularSpeed_) &&
-        !LooksAlong(facing, flat)) {
-      Quaternion goal = Quaternion::LookRotation(flat);
-      e.SetPositionAndRotation(at, Quaternion::RotateTowards(facing, goal, std::max(a->angularSpeed_, 0.f) * dt));
+        TurnToward(e.Rotation(), flat, std::max(a->angularSpeed_, 0.f) * dt, turned)) {
+      e.SetPositionAndRotation(at, turned);
     } else if (moved) {
       e.SetPosition(at);
     }
