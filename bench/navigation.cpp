@@ -198,17 +198,21 @@ void BM_Crowd1000AfterRetarget(benchmark::State& state) {
   Crowd crowd(true);
   StepTimer timer(state);
   double setSeconds = 0;
+  int64_t plans = 0;
   for (auto _ : state) {
     while (crowd.ticks % kRetargetEvery != 0) crowd.Step();
     crowd.NextGoals();
+    int64_t before = crowd.mesh.PathPlans();
     timer.Begin();
     crowd.SendAll();
+    plans += crowd.mesh.PathPlans() - before;
     setSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - timer.begin).count();
     crowd.Step();
     timer.End();
   }
   timer.Report(kCrowd);
   state.counters["ms_in_set_destination"] = setSeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["plans_per_scan"] = static_cast<double>(plans) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Crowd1000AfterRetarget)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
