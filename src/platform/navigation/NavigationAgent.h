@@ -2,6 +2,8 @@
 // An agent that walks its entity over the navigation mesh. While active it is one agent of the
 // mesh's crowd: the crowd plans, steers around other agents and writes the entity's position
 // each fixed tick. Disabling it stops the entity where it stands.
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/math/Vector.h"
 
@@ -11,8 +13,9 @@ class NavigationMesh;
 
 class NavigationAgent : public Component {
  public:
-  /// Plans a path to the mesh point nearest `destination`. False (and the current path kept)
-  /// when the agent is not on the mesh or the point is not near the mesh.
+  /// Sends the agent to the mesh point nearest `destination`. False (and the current path kept)
+  /// when the agent is not on the mesh or the point is not near the mesh. A point close to the
+  /// current destination moves the end of the current path instead of planning anew.
   bool SetDestination(Vector3 destination);
   /// A destination has been accepted and not reset since.
   bool HasPath() const { return hasPath_; }
@@ -70,7 +73,11 @@ class NavigationAgent : public Component {
   bool updateRotation_ = true;
 
   NavigationMesh* mesh_ = nullptr;  // set while registered
+  int registryIndex_ = -1;          // place in the mesh's agent list while registered
+  uint64_t serial_ = 0;             // registration order, kept across rebuilds
   int crowdIndex_ = -1;             // -1 while not in the crowd
+  bool onMesh_ = false;             // in the crowd and placed on a polygon
+  bool parked_ = false;             // standing: the crowd keeps it as an obstacle and skips it
   bool hasPath_ = false;
   bool arrived_ = false;
   Vector3 destination_;

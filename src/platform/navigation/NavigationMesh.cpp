@@ -28,6 +28,20 @@ constexpr float kMaxAgentRadius = 2.f;
 constexpr int kMaxQueryNodes = 4096;
 // An agent this close to the end of its path has arrived, whatever its stopping distance.
 constexpr float kArrivalTolerance = 0.05f;
+// Other agents and walls within this many radii are seen by an agent's steering (three metres
+// for the usual half-metre radius). The neighbour search is the crowd's largest single cost and
+// grows with the square of this range; at twelve radii the crowd step was twice as dear.
+constexpr float kCollisionRangeInRadii = 6.f;
+// A new destination this close to the current one moves the end of the current path (when
+// nothing lies between the two) instead of planning a new path.
+constexpr float kNearDestination = 2.f;
+// Added to two agents' radii when deciding whether they are on a collision course, so the
+// decision made from the last step's positions still holds for this one.
+constexpr float kCourseMargin = 0.25f;
+// No visibility shortcut each step: on our open battlefields the corridor's corners already are
+// the shortest way (the walk came out identical without it) and its ray cast per agent per step
+// is not free. The topology pass (one agent per step) still repairs corridors.
+constexpr unsigned char kSteeringFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
 
 struct Triangles {
   std::vector<float> verts;
@@ -105,16 +119,71 @@ dtCrowdAgentParams ParamsOf(const NavigationAgent& a) {
   p.height = positive(a.Height(), 2.f);
   p.maxAcceleration = nonNegative(a.Acceleration());
   p.maxSpeed = nonNegative(a.Speed());
-  p.collisionQueryRange = p.radius * 12.f;
+  p.collisionQueryRange = p.radius * kCollisionRangeInRadii;
   p.pathOptimizationRange = p.radius * 30.f;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  p.updateFlags = kSteeringFlags;  // avoidance is switched per step (ChooseAvoidance)
   p.obstacleAvoidanceType = 0;
   p.separationWeight = 2.f;
   return p;
 }
 
 Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
+
+/// `facing` turned toward the horizontal direction `flat` by at most `maxDegrees`. Agents stand
+/// upright, so this is a turn about the vertical: done on yaw angles, it gives what
+/// Quaternion::RotateTowards(facing, LookRotation(flat)) gives without the general slerp (a
+/// tilted rotation still takes that path and comes out level). False when already facing
+/// `flat` to within a hundredth of a degree.
+bool TurnToward(Quaternion facing, Vector3 flat, float maxDegrees, Quaternion& out) {
+  constexpr float kDegrees = 57.2957795f, kPi = 3.14159265f;
+  if (std::fabs(facing.x) > 1e-6f || std::fabs(facing.z) > 1e-6f) {
+    out = Quaternion::RotateTowards(facing, Quaternion::LookRotation(flat), maxDegrees);
+    return true;
+  }
+  // A turn by t about y is (0, sin t/2, 0, cos t/2) and takes forward (0, 0, 1) to (sin t, 0, cos t).
+  float yaw = 2.f * std::atan2(facing.y, facing.w), goal = std::atan2(flat.x, flat.z);
+  float delta = std::remainder(goal - yaw, 2.f * kPi);
+  if (std::fabs(delta) < 1.7e-4f) return false;
+  float step = maxDegrees / kDegrees;
+  float to = std::fabs(delta) <= step ? goal : yaw + std::copysign(step, delta);
+  out = {0.f, std::sin(0.5f * to), 0.f, std::cos(0.5f * to)};
+  return true;
+}
+
+float FlatDistance(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[2] - b[2]); }
+
+/// Whether `a`, keeping its desired velocity, would touch `b` within `horizon` seconds, judged
+/// the way the crowd's avoidance judges a candidate velocity (each side takes half the evasion).
+/// When no neighbour is on such a course, avoidance sampling would pick the desired velocity
+/// anyway, so it is skipped.
+bool OnCollisionCourse(const dtCrowdAgent& a, const dtCrowdAgent& b, float horizon) {
+  float sx = b.npos[0] - a.npos[0], sz = b.npos[2] - a.npos[2];
+  float r = a.params.radius + b.params.radius + kCourseMargin;
+  float c = sx * sx + sz * sz - r * r;
+  if (c < 0.f) return true;
+  float vx = 2.f * a.dvel[0] - a.vel[0] - b.vel[0], vz = 2.f * a.dvel[2] - a.vel[2] - b.vel[2];
+  float vv = vx * vx + vz * vz;
+  float closing = vx * sx + vz * sz;
+  if (vv < 1e-6f || closing <= 0.f) return false;
+  float d = closing * closing - vv * c;
+  return d >= 0.f && (closing - std::sqrt(d)) < horizon * vv;
+}
+
+/// The mesh point nearest `p` within the search extents. Most points asked for lie on the mesh
+/// (destinations, mostly): a narrow column around the point finds those for a fraction of the
+/// cost of the full box. A polygon right under or over the point within a climb plus a cell is
+/// nearer than anything outside the column, so the answer is the one the full box would give.
+bool FindNearest(const dtNavMeshQuery& query, const NavigationSettings& s, const dtQueryFilter& filter, const float* p,
+                 dtPolyRef& ref, float* nearest) {
+  const float column[3] = {0.2f, s.searchExtents.y, 0.2f};
+  ref = 0;
+  if (dtStatusSucceed(query.findNearestPoly(p, column, &filter, &ref, nearest)) && ref && nearest[0] == p[0] &&
+      nearest[2] == p[2] && std::fabs(nearest[1] - p[1]) < s.agentClimb + 0.2f)
+    return true;
+  const float box[3] = {s.searchExtents.x, s.searchExtents.y, s.searchExtents.z};
+  ref = 0;
+  return dtStatusSucceed(query.findNearestPoly(p, box, &filter, &ref, nearest)) && ref;
+}
 
 /// Length of the agent's remaining path when its corner list reaches the end; -1 otherwise.
 float RemainingWhenNearEnd(const dtCrowdAgent& ag) {
@@ -143,7 +212,8 @@ NavigationMesh::NavigationMesh(World& world) : world_(world) {
 NavigationMesh::~NavigationMesh() {
   for (NavigationAgent* a : agents_) {
     a->mesh_ = nullptr;
-    a->crowdIndex_ = -1;
+    a->registryIndex_ = a->crowdIndex_ = -1;
+    a->onMesh_ = a->parked_ = false;
   }
 }
 
@@ -154,7 +224,10 @@ void NavigationMesh::SetSettings(const NavigationSettings& settings) {
 
 bool NavigationMesh::Rebuild() {
   dirty_ = false;
-  for (NavigationAgent* a : agents_) a->crowdIndex_ = -1;  // the old crowd goes with the old mesh
+  for (NavigationAgent* a : agents_) {  // the old crowd goes with the old mesh
+    a->crowdIndex_ = -1;
+    a->onMesh_ = a->parked_ = false;
+  }
   crowd_.reset();
   query_.reset();
   navMesh_.reset();
@@ -166,10 +239,14 @@ bool NavigationMesh::Rebuild() {
     query_.reset();
     navMesh_.reset();
   }
+  // Removals reorder the list; re-add in registration order so the new crowd's layout (and with
+  // it the order the crowd resolves agents in) depends only on who is registered.
+  std::sort(agents_.begin(), agents_.end(), [](auto* a, auto* b) { return a->serial_ < b->serial_; });
+  for (size_t i = 0; i < agents_.size(); ++i) agents_[i]->registryIndex_ = static_cast<int>(i);
   for (NavigationAgent* a : agents_) {
     a->velocity_ = Vector3::Zero();
     AddToCrowd(*a);
-    if (a->hasPath_ && !(a->crowdIndex_ >= 0 && RequestMove(*a, a->destination_))) a->hasPath_ = false;
+    if (a->hasPath_ && !RequestMove(*a, a->destination_)) a->hasPath_ = false;
   }
   return built;
 }
@@ -307,12 +384,15 @@ bool NavigationMesh::Build() {
   if (!query_ || dtStatusFailed(query_->init(navMesh_.get(), kMaxQueryNodes))) return false;
   crowd_.reset(dtAllocCrowd());
   if (!crowd_ || !crowd_->init(std::max(s.maxAgents, 1), kMaxAgentRadius, navMesh_.get())) return false;
-  // Medium-quality avoidance sampling: the finest setting makes the whole crowd step ~40% dearer
-  // for steering differences no one can see in a battle of a few dozen units.
+  // Coarse avoidance sampling: one ring of seven directions, no refinement (8 candidate
+  // velocities per agent instead of 22 at 5/2/2). With a thousand agents on 100 x 100 m and the
+  // settings above, the walk kept its mean speed (2.61 m/s against 2.57) and far fewer agents
+  // overlapped; the unrefined pattern swerves in steps of about 50 degrees, which only agents
+  // about to collide do.
   dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
-  avoidance.adaptiveDivs = 5;
-  avoidance.adaptiveRings = 2;
-  avoidance.adaptiveDepth = 2;
+  avoidance.adaptiveDivs = 7;
+  avoidance.adaptiveRings = 1;
+  avoidance.adaptiveDepth = 1;
   crowd_->setObstacleAvoidanceParams(0, &avoidance);
   return true;
 }
@@ -321,17 +401,18 @@ bool NavigationMesh::SamplePosition(Vector3 point, Vector3& onMesh) {
   EnsureBuilt();
   if (!query_ || !point.IsFinite()) return false;
   dtQueryFilter filter;
-  float p[3] = {point.x, point.y, point.z}, ext[3] = {settings_.searchExtents.x, settings_.searchExtents.y,
-                                                      settings_.searchExtents.z};
+  float p[3] = {point.x, point.y, point.z};
   float nearest[3];
   dtPolyRef ref = 0;
-  if (dtStatusFailed(query_->findNearestPoly(p, ext, &filter, &ref, nearest)) || !ref) return false;
+  if (!FindNearest(*query_, settings_, filter, p, ref, nearest)) return false;
   onMesh = ToVector(nearest);
   return true;
 }
 
 void NavigationMesh::Register(NavigationAgent& agent) {
   agent.mesh_ = this;
+  agent.serial_ = nextSerial_++;
+  agent.registryIndex_ = static_cast<int>(agents_.size());
   agents_.push_back(&agent);
   EnsureBuilt();
   AddToCrowd(agent);
@@ -339,7 +420,13 @@ void NavigationMesh::Register(NavigationAgent& agent) {
 
 void NavigationMesh::Unregister(NavigationAgent& agent) {
   RemoveFromCrowd(agent);
-  std::erase(agents_, &agent);
+  int i = agent.registryIndex_;
+  if (i >= 0 && i < static_cast<int>(agents_.size()) && agents_[i] == &agent) {
+    agents_[i] = agents_.back();
+    agents_[i]->registryIndex_ = i;
+    agents_.pop_back();
+  }
+  agent.registryIndex_ = -1;
   agent.mesh_ = nullptr;
 }
 
@@ -356,17 +443,42 @@ void NavigationMesh::AddToCrowd(NavigationAgent& agent) {
   }
   agent.crowdIndex_ = index;
   agent.lastWritten_ = p;
+  agent.parked_ = false;
   const dtCrowdAgent* ag = crowd_->getAgent(index);
-  if (ag->state == DT_CROWDAGENT_STATE_INVALID) return;
-  // Start exactly on the mesh.
+  agent.onMesh_ = ag->state != DT_CROWDAGENT_STATE_INVALID;
+  if (!agent.onMesh_) return;
+  // Start exactly on the mesh, standing until sent somewhere.
   agent.lastWritten_ = ToVector(ag->npos);
   agent.GetEntity().SetPosition(agent.lastWritten_);
+  Park(agent);
 }
 
 void NavigationMesh::RemoveFromCrowd(NavigationAgent& agent) {
   if (crowd_ && agent.crowdIndex_ >= 0) crowd_->removeAgent(agent.crowdIndex_);
   agent.crowdIndex_ = -1;
+  agent.onMesh_ = agent.parked_ = false;
   agent.velocity_ = Vector3::Zero();
+}
+
+void NavigationMesh::Park(NavigationAgent& agent) {
+  if (!crowd_ || agent.crowdIndex_ < 0 || !agent.onMesh_) return;
+  crowd_->resetMoveTarget(agent.crowdIndex_);
+  dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
+  for (int i = 0; i < 3; ++i) ag->vel[i] = ag->dvel[i] = ag->nvel[i] = 0.f;
+  ag->desiredSpeed = 0.f;
+  ag->nneis = 0;
+  ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+  // The crowd skips every step for an agent it cannot place, yet still enters it in its
+  // proximity grid: walkers see a parked agent as a still obstacle and steer round it, and the
+  // parked agent costs one grid entry instead of a neighbour search, a steering plan and a move.
+  ag->state = DT_CROWDAGENT_STATE_INVALID;
+  agent.parked_ = true;
+}
+
+void NavigationMesh::Unpark(NavigationAgent& agent) {
+  if (!agent.parked_) return;
+  crowd_->getEditableAgent(agent.crowdIndex_)->state = DT_CROWDAGENT_STATE_WALKING;
+  agent.parked_ = false;
 }
 
 void NavigationMesh::ApplyParameters(NavigationAgent& agent) {
@@ -376,31 +488,58 @@ void NavigationMesh::ApplyParameters(NavigationAgent& agent) {
 }
 
 bool NavigationMesh::RequestMove(NavigationAgent& agent, Vector3 destination) {
-  if (!crowd_ || !query_ || agent.crowdIndex_ < 0 || !destination.IsFinite()) return false;
+  if (!crowd_ || !query_ || agent.crowdIndex_ < 0 || !agent.onMesh_ || !destination.IsFinite()) return false;
   const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex_);
-  if (ag->state == DT_CROWDAGENT_STATE_INVALID) return false;
   const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
   float p[3] = {destination.x, destination.y, destination.z};
-  float ext[3] = {settings_.searchExtents.x, settings_.searchExtents.y, settings_.searchExtents.z};
   float nearest[3];
   dtPolyRef ref = 0;
-  if (dtStatusFailed(query_->findNearestPoly(p, ext, filter, &ref, nearest)) || !ref) return false;
-  if (!crowd_->requestMoveTarget(agent.crowdIndex_, ref, nearest)) return false;
+  if (!FindNearest(*query_, settings_, *filter, p, ref, nearest)) return false;
+  if (!(agent.hasPath_ && !agent.arrived_ && MoveTargetNear(agent, nearest))) {
+    Unpark(agent);
+    if (!crowd_->requestMoveTarget(agent.crowdIndex_, ref, nearest)) return false;
+    ++pathPlans_;
+  }
   agent.destination_ = ToVector(nearest);
   agent.arrived_ = false;
   return true;
 }
 
+bool NavigationMesh::MoveTargetNear(NavigationAgent& agent, const float* target) {
+  dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
+  // Only a settled, complete path is moved; a plan still in progress would overwrite it.
+  if (agent.parked_ || ag->state != DT_CROWDAGENT_STATE_WALKING || ag->targetState != DT_CROWDAGENT_TARGET_VALID ||
+      ag->partial || FlatDistance(ag->targetPos, target) > kNearDestination)
+    return false;
+  if (!ag->corridor.moveTargetPosition(target, query_.get(), crowd_->getFilter(ag->params.queryFilterType)))
+    return false;
+  // Something stood between the old end and the new one: the full plan replaces the corridor.
+  if (FlatDistance(ag->corridor.getTarget(), target) > 0.01f) return false;
+  // The crowd re-plans toward its own copy of the target, so it follows the corridor's end.
+  ag->targetRef = ag->corridor.getLastPoly();
+  for (int i = 0; i < 3; ++i) ag->targetPos[i] = target[i];
+  return true;
+}
+
 bool NavigationMesh::OnMesh(const NavigationAgent& agent) const {
-  return crowd_ && agent.crowdIndex_ >= 0 && crowd_->getAgent(agent.crowdIndex_)->state != DT_CROWDAGENT_STATE_INVALID;
+  return crowd_ && agent.crowdIndex_ >= 0 && agent.onMesh_;
 }
 
 void NavigationMesh::StopAgent(NavigationAgent& agent) {
   agent.velocity_ = Vector3::Zero();
-  if (!crowd_ || agent.crowdIndex_ < 0) return;
-  crowd_->resetMoveTarget(agent.crowdIndex_);
-  dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
-  for (int i = 0; i < 3; ++i) ag->vel[i] = ag->dvel[i] = ag->nvel[i] = 0.f;
+  Park(agent);
+}
+
+void NavigationMesh::ChooseAvoidance() {
+  const float horizon = crowd_->getObstacleAvoidanceParams(0)->horizTime;
+  for (NavigationAgent* a : agents_) {
+    if (a->crowdIndex_ < 0 || a->parked_ || !a->onMesh_) continue;
+    dtCrowdAgent* ag = crowd_->getEditableAgent(a->crowdIndex_);
+    bool onCourse = false;
+    for (int j = 0; j < ag->nneis && !onCourse; ++j)
+      onCourse = OnCollisionCourse(*ag, *crowd_->getAgent(ag->neis[j].idx), horizon);
+    ag->params.updateFlags = onCourse ? (kSteeringFlags | DT_CROWD_OBSTACLE_AVOIDANCE) : kSteeringFlags;
+  }
 }
 
 void NavigationMesh::Step(float dt) {
@@ -414,15 +553,25 @@ void NavigationMesh::Step(float dt) {
     AddToCrowd(*a);
     if (a->hasPath_ && !a->arrived_ && !RequestMove(*a, a->destination_)) a->hasPath_ = false;
   }
+  ChooseAvoidance();
   crowd_->update(dt, nullptr);
+  WriteBack(dt);
+}
+
+void NavigationMesh::WriteBack(float dt) {
   for (NavigationAgent* a : agents_) {
-    if (a->crowdIndex_ < 0) continue;
+    if (a->crowdIndex_ < 0 || a->parked_ || !a->onMesh_) continue;
     const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
-    if (ag->state == DT_CROWDAGENT_STATE_INVALID) continue;
+    if (ag->state == DT_CROWDAGENT_STATE_INVALID) {  // the crowd lost it off the mesh
+      a->onMesh_ = false;
+      a->velocity_ = Vector3::Zero();
+      continue;
+    }
     Entity& e = a->GetEntity();
     a->velocity_ = ToVector(ag->vel);
-    a->lastWritten_ = ToVector(ag->npos);
-    e.SetPosition(a->lastWritten_);
+    Vector3 at = ToVector(ag->npos);
+    bool moved = at != a->lastWritten_;
+    a->lastWritten_ = at;
     if (a->hasPath_ && !a->arrived_) {
       float left = RemainingWhenNearEnd(*ag);
       if (left >= 0.f && left <= std::max(a->stoppingDistance_, kArrivalTolerance)) {
@@ -431,9 +580,12 @@ void NavigationMesh::Step(float dt) {
       }
     }
     Vector3 flat{a->velocity_.x, 0, a->velocity_.z};
-    if (a->updateRotation_ && flat.SqrMagnitude() > 1e-6f && std::isfinite(a->angularSpeed_)) {
-      Quaternion goal = Quaternion::LookRotation(flat);
-      e.SetRotation(Quaternion::RotateTowards(e.Rotation(), goal, std::max(a->angularSpeed_, 0.f) * dt));
+    Quaternion turned;
+    if (a->updateRotation_ && flat.SqrMagnitude() > 1e-6f && std::isfinite(a->angularSpeed_) &&
+        TurnToward(e.Rotation(), flat, std::max(a->angularSpeed_, 0.f) * dt, turned)) {
+      e.SetPositionAndRotation(at, turned);
+    } else if (moved) {
+      e.SetPosition(at);
     }
   }
 }

@@ -5,6 +5,12 @@
 // top are ground; taller ones are obstacles, carved out with the agent radius. The mesh is
 // rebuilt after every scene load or unload. The crowd moves on fixed ticks, like the game's
 // movers that steer it, so walking does not depend on the frame rate.
+//
+// Cost at a thousand agents: standing agents are parked (the crowd sees them as still obstacles
+// and does no work for them), an agent only samples avoidance velocities while another agent is
+// on a collision course with it, and a destination near the current one moves the end of the
+// current path rather than planning a new one (the game re-targets every unit on one tick).
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,7 +33,8 @@ struct NavigationSettings {
   float agentHeight = 2.f;
   float agentClimb = 0.4f;
   float maxSlopeDegrees = 45.f;
-  int maxAgents = 1024;
+  /// Crowd capacity; agents beyond it stand and an error is logged.
+  int maxAgents = 2048;
   /// How far (horizontally and vertically) a point may lie from the mesh and still be found.
   Vector3 searchExtents{4.f, 4.f, 4.f};
 };
@@ -53,6 +60,11 @@ class NavigationMesh {
   void Step(float dt);
   /// Milliseconds the last build took.
   double LastBuildMilliseconds() const { return lastBuildMs_; }
+  /// Active agents registered with the mesh (on it or not).
+  size_t AgentCount() const { return agents_.size(); }
+  /// Full path plans requested so far (a destination moved within reach of the current path
+  /// end does not count).
+  int64_t PathPlans() const { return pathPlans_; }
 
  private:
   friend class NavigationAgent;
@@ -65,12 +77,19 @@ class NavigationMesh {
   void ApplyParameters(NavigationAgent& agent);
   bool RequestMove(NavigationAgent& agent, Vector3 destination);
   void StopAgent(NavigationAgent& agent);
+  void Park(NavigationAgent& agent);
+  void Unpark(NavigationAgent& agent);
+  bool MoveTargetNear(NavigationAgent& agent, const float* target);
+  void ChooseAvoidance();
+  void WriteBack(float dt);
   bool OnMesh(const NavigationAgent& agent) const;
 
   World& world_;
   NavigationSettings settings_;
   bool dirty_ = true;
   double lastBuildMs_ = 0;
+  int64_t pathPlans_ = 0;
+  uint64_t nextSerial_ = 0;
   struct NavMeshDeleter { void operator()(dtNavMesh* m) const; };
   struct QueryDeleter { void operator()(dtNavMeshQuery* q) const; };
   struct CrowdDeleter { void operator()(dtCrowd* c) const; };

@@ -5,6 +5,7 @@
 #include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavigationAgent.h"
 #include "platform/navigation/NavigationMesh.h"
@@ -253,6 +254,153 @@ TEST_F(NavigationTest, RebuildsWhenAScenesIsLoadedOrUnloaded) {
   EXPECT_TRUE(agent->HasPath()) << "the walk goes on over the new mesh";
   WalkFor(6);
   EXPECT_LT(Flat(agent->GetEntity().Position(), {8, 0, 0}), 0.2f);
+}
+
+TEST_F(NavigationTest, ANearDestinationMovesTheEndOfThePathAndTheAgentArrivesThere) {
+  ASSERT_TRUE(Mesh().Rebuild());
+  auto* agent = Agent({-8, 0, 0});
+  ASSERT_TRUE(agent->SetDestination({8, 0, 0}));
+  WalkFor(1);
+  int64_t plans = Mesh().PathPlans();
+  // The game re-sends its units every tenth tick toward a target that has moved a little.
+  Vector3 goal{8, 0, 0};
+  for (int scan = 0; scan < 8; ++scan) {
+    goal = goal + Vector3{0, 0, 0.4f};
+    ASSERT_TRUE(agent->SetDestination(goal));
+    EXPECT_LT(Flat(agent->Destination(), goal), 0.01f) << "scan " << scan;
+    EXPECT_TRUE(agent->HasPath());
+    WalkFor(10 * kTick);
+  }
+  EXPECT_EQ(Mesh().PathPlans(), plans) << "moved the path end, no new plan";
+  WalkFor(8);
+  EXPECT_LT(Flat(agent->GetEntity().Position(), goal), 0.2f) << "arrived at the last point it was sent to";
+  EXPECT_GT(Flat(agent->GetEntity().Position(), {8, 0, 0}), 3.f);
+  EXPECT_LT(agent->Velocity().Magnitude(), 1e-3f);
+}
+
+TEST_F(NavigationTest, ANewDestinationBehindAnObstacleIsPlannedAroundIt) {
+  Box("wall", {0, 1, 0}, {0.4f, 2, 12});  // x -0.2..0.2, z -6..6
+  ASSERT_TRUE(Mesh().Rebuild());
+  struct Case { const char* what; Vector3 first, second; };
+  for (const Case& c : {Case{"far away", {-4, 0, 2}, {6, 0, 0}},
+                        Case{"close by, across the wall", {-0.95f, 0, 0}, {0.95f, 0, 0}}}) {
+    SCOPED_TRACE(c.what);
+    auto* agent = Agent({-8, 0, 0});
+    ASSERT_TRUE(agent->SetDestination(c.first));
+    WalkFor(0.6);
+    int64_t plans = Mesh().PathPlans();
+    ASSERT_TRUE(agent->SetDestination(c.second));
+    EXPECT_EQ(Mesh().PathPlans(), plans + 1) << "a full plan";
+    for (int tick = 0; tick < 500; ++tick) {
+      test::StepFrames(world, 1, kTick);
+      Vector3 p = agent->GetEntity().Position();
+      float offWall = std::hypot(std::max(std::fabs(p.x) - 0.2f, 0.f), std::max(std::fabs(p.z) - 6.f, 0.f));
+      ASSERT_GT(offWall, 0.4f) << "tick " << tick << " at " << p.x << ", " << p.z;
+    }
+    EXPECT_LT(Flat(agent->GetEntity().Position(), c.second), 0.2f);
+    agent->GetEntity().Destroy();
+    test::StepFrames(world, 1, kTick);
+  }
+}
+
+TEST_F(NavigationTest, AStopOrDisableTakesEffectOnTheTickItIsGiven) {
+  ASSERT_TRUE(Mesh().Rebuild());
+  struct Case { const char* what; void (*stop)(NavigationAgent&); };
+  for (const Case& c : {Case{"reset path", [](NavigationAgent& a) { a.ResetPath(); }},
+                        Case{"disable", [](NavigationAgent& a) { a.SetEnabled(false); }}}) {
+    SCOPED_TRACE(c.what);
+    auto* agent = Agent({-8, 0, 0});
+    auto* other = Agent({-8, 0, 3});
+    ASSERT_TRUE(agent->SetDestination({8, 0, 0}));
+    ASSERT_TRUE(other->SetDestination({8, 0, 3}));
+    WalkFor(1.5);
+    ASSERT_GT(agent->Velocity().Magnitude(), 2.f) << "walking";
+    c.stop(*agent);
+    EXPECT_EQ(agent->Velocity(), Vector3::Zero());
+    EXPECT_FALSE(agent->HasPath());
+    Vector3 at = agent->GetEntity().Position();
+    Vector3 otherAt = other->GetEntity().Position();
+    test::StepFrames(world, 1, kTick);
+    EXPECT_EQ(agent->GetEntity().Position(), at) << "not one more step";
+    EXPECT_EQ(agent->Velocity(), Vector3::Zero());
+    EXPECT_GT(Flat(other->GetEntity().Position(), otherAt), 0.02f) << "the rest of the crowd walks on";
+    for (auto* a : {agent, other}) a->GetEntity().Destroy();
+    test::StepFrames(world, 1, kTick);
+  }
+}
+
+TEST_F(NavigationTest, WalkersKeepClearOfStandingAndOncomingAgents) {
+  ASSERT_TRUE(Mesh().Rebuild());
+  struct Case { const char* what; bool otherWalks; };
+  for (const Case& c : {Case{"a standing agent", false}, Case{"an oncoming agent", true}}) {
+    SCOPED_TRACE(c.what);
+    auto* walker = Agent({-6, 0, 0});
+    auto* other = Agent(c.otherWalks ? Vector3{6, 0, 0} : Vector3{0, 0, 0});
+    ASSERT_TRUE(walker->SetDestination({6, 0, 0}));
+    if (c.otherWalks) {
+      ASSERT_TRUE(other->SetDestination({-6, 0, 0}));
+    }
+    Vector3 standing = other->GetEntity().Position();
+    float closest = INFINITY;
+    for (int tick = 0; tick < 300; ++tick) {
+      test::StepFrames(world, 1, kTick);
+      closest = std::min(closest, Flat(walker->GetEntity().Position(), other->GetEntity().Position()));
+    }
+    EXPECT_GT(closest, 0.85f) << "two half-metre radii barely touch";
+    EXPECT_LT(Flat(walker->GetEntity().Position(), {6, 0, 0}), 0.3f);
+    if (c.otherWalks)
+      EXPECT_LT(Flat(other->GetEntity().Position(), {-6, 0, 0}), 0.3f);
+    else
+      EXPECT_EQ(other->GetEntity().Position(), standing) << "a standing agent is not shoved";
+    for (auto* a : {walker, other}) a->GetEntity().Destroy();
+    test::StepFrames(world, 1, kTick);
+  }
+}
+
+TEST_F(NavigationTest, TwoThousandAgentsFitTheCrowdAndOneMoreThanTheCapacityStands) {
+  ASSERT_TRUE(Mesh().Rebuild());
+  LogCapture log;
+  std::vector<NavigationAgent*> agents;
+  for (int i = 0; i < 2000; ++i) agents.push_back(Agent({-18.f + 0.8f * (i % 45), 0, -18.f + 0.8f * (i / 45)}));
+  for (size_t i = 0; i < agents.size(); ++i) ASSERT_TRUE(agents[i]->IsOnMesh()) << "agent " << i;
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  ASSERT_TRUE(agents.back()->SetDestination({18, 0, 19}));
+  WalkFor(0.5);
+  EXPECT_GT(agents.back()->Velocity().Magnitude(), 0.5f);
+
+  NavigationSettings small = Mesh().Settings();
+  small.maxAgents = 2;
+  Mesh().SetSettings(small);
+  for (auto* a : agents) a->GetEntity().Destroy();
+  WalkFor(kTick);
+  auto* first = Agent({-4, 0, 0});
+  auto* second = Agent({0, 0, 0});
+  auto* third = Agent({4, 0, 0});
+  EXPECT_TRUE(first->IsOnMesh() && second->IsOnMesh());
+  EXPECT_FALSE(third->IsOnMesh());
+  EXPECT_EQ(log.Count(LogLevel::Error, "crowd is full"), 1u);
+}
+
+TEST_F(NavigationTest, AgentsLeavingFromAnywhereInTheListLeaveTheOthersWalking) {
+  ASSERT_TRUE(Mesh().Rebuild());
+  std::vector<NavigationAgent*> agents;
+  for (int i = 0; i < 5; ++i) {
+    agents.push_back(Agent({-8, 0, -8.f + 4.f * i}));
+    ASSERT_TRUE(agents.back()->SetDestination({8, 0, -8.f + 4.f * i}));
+  }
+  WalkFor(0.5);
+  // The middle one, then the one that took its place, then the first.
+  for (int i : {1, 4, 0}) agents[i]->SetEnabled(false);
+  EXPECT_EQ(Mesh().AgentCount(), 2u);
+  ASSERT_TRUE(Mesh().Rebuild()) << "re-adds whoever is left";
+  WalkFor(8);
+  for (int i : {2, 3}) EXPECT_LT(Flat(agents[i]->GetEntity().Position(), {8, 0, -8.f + 4.f * i}), 0.2f) << i;
+  for (int i : {0, 1, 4}) EXPECT_LT(agents[i]->GetEntity().Position().x, -5.f) << i << " stood still";
+  agents[4]->SetEnabled(true);
+  EXPECT_EQ(Mesh().AgentCount(), 3u);
+  ASSERT_TRUE(agents[4]->SetDestination({8, 0, 8}));
+  WalkFor(8);
+  EXPECT_LT(Flat(agents[4]->GetEntity().Position(), {8, 0, 8}), 0.2f);
 }
 
 TEST_F(NavigationTest, AgentsReadTheirSettingsFromContent) {
