@@ -95,10 +95,8 @@ class Field {
   Field() {
     Kelmont::ResetGameStatics();
     Log::SetLevel(LogLevel::Off);
-    dataDir_ = std::filesystem::temp_directory_path() / "kelmont-bench-field";
-    app::Options options;
+    app::Options options;  // no data directory: preferences stay in memory
     options.contentDir = KELMONT_CONTENT_DIR;
-    options.dataDir = dataDir_;
     if (!app::ConfigureWorld(world, options)) return;
     world.Prefs().SetInt("levelNumber", 999);  // no such level: the manager keeps a registry only
     Scene& scene = world.CreateScene("Field");
@@ -164,10 +162,7 @@ class Field {
     for (int i = 0; i < 50; ++i) world.StepFrame(0.02);  // everyone under way
     ready = units.size() == kUnits && navigation->HasMesh();
   }
-  ~Field() {
-    Kelmont::ResetGameStatics();
-    std::filesystem::remove_all(dataDir_);
-  }
+  ~Field() { Kelmont::ResetGameStatics(); }
 
   static std::vector<Attraction> TableFor(int layer) {
     std::vector<Attraction> table;
@@ -252,9 +247,6 @@ class Field {
   bool ready = false;
   Clock::time_point crowdStart_;
   Clock::duration crowdTime_{};
-
- private:
-  std::filesystem::path dataDir_;
 };
 
 Field& TheField() {
