@@ -76,7 +76,6 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend class ColliderIndex;
   /// Brings the Bullet object and the world shape to the entity's current pose; false when
   /// the pose is not finite.
   bool SyncToEntity();

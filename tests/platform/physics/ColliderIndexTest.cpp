@@ -166,3 +166,58 @@ TEST_F(ColliderIndexTest, FarAndHugeCollidersAreFound) {
 }
 
 }  // namespace
+
+TEST_F(ColliderIndexTest, ACrowdedLayerFollowsMovesAcrossCellsAndWithinOne) {
+  // Enough colliders that the layer is walked by its grid, not as a list.
+  std::vector<SphereCollider*> crowd;
+  for (int i = 0; i < 30; ++i)
+    crowd.push_back(Add("n" + std::to_string(i), {static_cast<float>(i % 6) * 20.f, 0, static_cast<float>(i / 6) * 20.f}));
+  ASSERT_EQ(Overlap({40, 0, 40}, 1), Names{"n14"});
+  Entity& mover = crowd[14]->GetEntity();
+  mover.SetPosition({46, 0, 46});  // across most of its 8 m cell, yet still in it
+  EXPECT_EQ(Overlap({46, 0, 46}, 0.2f), Names{"n14"});
+  EXPECT_EQ(Overlap({40, 0, 40}, 1), Names{});
+  mover.SetPosition({73, 0, 7});  // far across cells
+  EXPECT_EQ(Overlap({40, 0, 40}, 1), Names{});
+  EXPECT_EQ(Overlap({73, 0, 7}, 0.2f), Names{"n14"});
+  EXPECT_EQ(RayHit({60, 0, 7}, {90, 0, 7}), "n14");
+  mover.SetPosition({40, 0, 40});
+  EXPECT_EQ(Overlap({40, 0, 40}, 1), Names{"n14"}) << "and back";
+}
+
+TEST_F(ColliderIndexTest, HitsCarryTheirOwnerAndTheDistanceToTheSurface) {
+  auto* near = Add("near", {3, 0, 0});  // radius 0.5: surface 2.5 from the origin
+  auto* far = Add("far", {0, 0, 6});
+  Component* owner = near->GetEntity().AddComponent<Component>();
+  near->SetOwner(owner);
+  std::array<PhysicsWorld::OverlapHit, 4> hits{};
+  ASSERT_EQ(Physics().OverlapSphere({0, 0, 0}, 10, hits, LayerTable::Bit(kUnits)), 2);
+  for (const auto& h : std::span(hits.data(), 2)) {
+    if (h.collider == near) {
+      EXPECT_EQ(h.owner, owner);
+      EXPECT_NEAR(h.distance, 2.5f, 1e-5f);
+    } else {
+      EXPECT_EQ(h.collider, far);
+      EXPECT_EQ(h.owner, nullptr) << "no owner unless one is set";
+      EXPECT_NEAR(h.distance, 5.5f, 1e-5f);
+    }
+    EXPECT_NEAR(h.distance, (h.collider->ClosestPoint({0, 0, 0})).Magnitude(), 1e-5f);
+  }
+  owner->Destroy();
+  world.FlushDestroyed();
+  ASSERT_EQ(Physics().OverlapSphere({3, 0, 0}, 0.1f, hits, LayerTable::Bit(kUnits)), 1);
+  EXPECT_EQ(hits[0].owner, nullptr) << "a destroyed owner reads as none";
+  EXPECT_EQ(hits[0].distance, 0.f) << "inside the shape";
+}
+
+TEST_F(ColliderIndexTest, ATriggerFlagAndAMoveAreSeenWithoutWaitingForASync) {
+  auto* c = Add("c", {0, 0, 0});
+  std::array<Collider*, 2> buffer{};
+  ASSERT_EQ(Physics().OverlapSphere({0, 0, 0}, 1, buffer, kAllLayers, QueryTriggers::Ignore), 1);
+  c->SetIsTrigger(true);
+  EXPECT_EQ(Physics().OverlapSphere({0, 0, 0}, 1, buffer, kAllLayers, QueryTriggers::Ignore), 0);
+  EXPECT_EQ(Physics().OverlapSphere({0, 0, 0}, 1, buffer, kAllLayers, QueryTriggers::Include), 1);
+  // The collider answers from its kept shape only while nothing has changed since.
+  c->GetEntity().SetPosition({10, 0, 0});
+  EXPECT_EQ(c->ClosestPoint({0, 0, 0}), Vector3(9.5f, 0, 0));
+}
