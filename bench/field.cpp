@@ -205,17 +205,17 @@ class Field {
       nearest = candidate;
       best = w;
     };
+    const float currentDistance = current ? (current->ClosestPoint(position) - position).Magnitude() : 0.f;
     for (const Attraction& a : u.table) {
       float radius = a.radius;
-      if (currentLayer == a.layer)
-        radius = std::min(std::max((current->ClosestPoint(position) - position).Magnitude() + 0.2f, 1.f), a.radius);
+      if (currentLayer == a.layer) radius = std::min(std::max(currentDistance + 0.2f, 1.f), a.radius);
       int count = physics->OverlapSphere(position, radius, contacts, LayerTable::Bit(a.layer));
       hits += count;
       for (int i = 0; i < count; ++i) {
         if (contacts[i].collider != u.collider && contacts[i].owner)
           consider(contacts[i].owner, contacts[i].distance, a.modifier);
         if (i == count - 1 && currentLayer == a.layer && current != nearest)
-          consider(current, (current->ClosestPoint(position) - position).Magnitude(), a.modifier);
+          consider(current, currentDistance, a.modifier);
       }
     }
     u.nearest = nearest;

@@ -105,7 +105,7 @@ void PhysicsWorld::Sync(Collider& c) {
   index_.Place(c.indexId_, c.GetEntity().Layer(), c.shape_, c.IsTrigger(), c.owner_);
 }
 
-void PhysicsWorld::SyncTransforms() {
+void PhysicsWorld::SyncPending() {
   for (size_t i = 0; i < pendingSync_.size(); ++i) {
     Collider* c = pendingSync_[i];
     c->queuedForSync_ = false;
@@ -114,7 +114,7 @@ void PhysicsWorld::SyncTransforms() {
   pendingSync_.clear();
   // Bullet rebalances its tree only inside a dynamics step, which a bare collision world never
   // takes; after many insertions (a scene load, a wave from the pool) rebuild it once.
-  if (insertedSinceRebalance_ >= 256 && insertedSinceRebalance_ * 4 >= colliders_.size()) {
+  if (insertedSinceRebalance_ >= kRebalanceAfter && insertedSinceRebalance_ * 4 >= colliders_.size()) {
     static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
     insertedSinceRebalance_ = 0;
   }

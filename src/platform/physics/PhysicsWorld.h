@@ -70,7 +70,9 @@ class PhysicsWorld {
   /// order; Collider::RegistrationSerial gives a stable one.
   const std::vector<Collider*>& Colliders() const { return colliders_; }
   /// Brings moved colliders up to date; queries do this themselves.
-  void SyncTransforms();
+  void SyncTransforms() {
+    if (!pendingSync_.empty() || insertedSinceRebalance_ >= kRebalanceAfter) SyncPending();
+  }
 
   /// For the platform's own movers (character body): the Bullet world and the filter every
   /// query applies to a candidate object.
@@ -84,6 +86,8 @@ class PhysicsWorld {
   void Unregister(Collider& c);
   void QueueSync(Collider& c);
   void Sync(Collider& c);
+  void SyncPending();
+  static constexpr size_t kRebalanceAfter = 256;
 
   World& owner_;
   std::unique_ptr<btCollisionConfiguration> configuration_;
