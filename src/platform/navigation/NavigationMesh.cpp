@@ -102,7 +102,7 @@ std::vector<float> Footprint(const std::array<Vector3, 8>& c, float y) {
 /// Static colliders shape the mesh; moving things (characters, agents' own bodies) and
 /// triggers do not.
 bool ShapesTheMesh(const Collider& c) {
-  if (c.IsTrigger() || dynamic_cast<const CharacterBody*>(&c)) return false;
+  if (c.IsTrigger() || c.As<CharacterBody>()) return false;
   return c.GetEntity().GetComponentInParent<NavigationAgent>() == nullptr;
 }
 
