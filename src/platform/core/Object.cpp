@@ -1,18 +1,12 @@
 #include "platform/core/Object.h"
 
+#include "platform/core/Slots.h"
+
 namespace platform {
 
 ObjectTable::Handle ObjectTable::Add(Object* object) {
   auto& slots = Slots();
-  auto& free = FreeSlots();
-  uint32_t index;
-  if (!free.empty()) {
-    index = free.back();
-    free.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots.size());
-    slots.push_back({});
-  }
+  uint32_t index = TakeSlot(slots, FreeSlots());
   slots[index].object = object;
   return {index, slots[index].generation};
 }

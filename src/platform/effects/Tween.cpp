@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Entity.h"
+#include "platform/core/Slots.h"
 
 namespace platform {
 namespace {
@@ -36,14 +37,7 @@ TweenHandle TweenSystem::MoveTo(Entity& entity, Vector3 target, float seconds, E
                                 std::function<void()> onComplete) {
   const uint64_t key = KeyOf(entity);
   if (auto it = byEntity_.find(key); it != byEntity_.end()) Free(it->second);
-  uint32_t slot;
-  if (!freeSlots_.empty()) {
-    slot = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
+  uint32_t slot = TakeSlot(slots_, freeSlots_);
   Tween& t = slots_[slot];
   t.entity = Ref<Entity>(&entity);
   t.entityKey = key;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/Component.h"
+#include "platform/core/Slots.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace platform {
@@ -52,14 +53,7 @@ bool Accepts(bool trigger, QueryTriggers triggers) { return triggers == QueryTri
 }  // namespace
 
 ColliderIndex::Id ColliderIndex::Add(Collider* collider, uint64_t serial) {
-  Id id;
-  if (!free_.empty()) {
-    id = free_.back();
-    free_.pop_back();
-  } else {
-    id = static_cast<Id>(records_.size());
-    records_.emplace_back();
-  }
+  Id id = TakeSlot(records_, free_);
   Record& r = records_[id];
   r = Record{};
   r.collider = collider;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
+#include "platform/core/Slots.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -39,14 +40,7 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
-  uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
+  uint32_t index = TakeSlot(slots_, freeSlots_);
   Slot& s = slots_[index];
   s.handle = h;
   h.promise().scheduler = this;
