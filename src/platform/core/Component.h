@@ -153,22 +153,25 @@ class Component : public Object {
   std::vector<NamedStep> steps_;
 };
 
+/// `c`, a component of class `classIndex`, as a T; the offset is learnt on the first meeting
+/// of the class and T. Reads `c` itself only then.
+template <class T>
+T* ComponentAsClass(Component* c, uint32_t classIndex) {
+  const uint32_t id = ComponentTypes::IdOf<T>();
+  int32_t offset = ComponentTypes::Known(classIndex, id);
+  if (offset == ComponentTypes::kUnknown) {
+    T* t = dynamic_cast<T*>(c);
+    offset = ComponentTypes::Learn(
+        classIndex, id,
+        t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) : ComponentTypes::kNotOne);
+  }
+  return offset == ComponentTypes::kNotOne ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+}
+
 template <class T>
 T* Component::As() {
-  if constexpr (std::is_base_of_v<T, Component>) {
-    return this;
-  } else {
-    if (classIndex_ == kUnattached) return dynamic_cast<T*>(this);
-    const uint32_t id = ComponentTypes::IdOf<T>();
-    int32_t offset = ComponentTypes::Known(classIndex_, id);
-    if (offset == ComponentTypes::kUnknown) {
-      T* t = dynamic_cast<T*>(this);
-      offset = ComponentTypes::Learn(
-          classIndex_, id,
-          t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this)) : ComponentTypes::kNotOne);
-    }
-    return offset == ComponentTypes::kNotOne ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
-  }
+  if constexpr (std::is_base_of_v<T, Component>) return this;
+  else return classIndex_ == kUnattached ? dynamic_cast<T*>(this) : ComponentAsClass<T>(this, classIndex_);
 }
 
 /// Runs the named step on every component of `entity` that has one, in component order;

@@ -133,15 +133,9 @@ class Entity : public Object {
   /// Component i as a T; none when it is not one or is being destroyed.
   template <class T> T* ComponentAs(size_t i) const {
     const uint32_t cls = componentClasses_[i];
-    if constexpr (std::is_base_of_v<T, Component>) {
-      return cls == kGoneComponent ? nullptr : components_[i].get();
-    } else {
-      if (cls == kGoneComponent) return nullptr;
-      int32_t offset = ComponentTypes::Known(cls, ComponentTypes::IdOf<T>());
-      if (offset == ComponentTypes::kUnknown) return components_[i]->template As<T>();
-      if (offset == ComponentTypes::kNotOne) return nullptr;
-      return reinterpret_cast<T*>(reinterpret_cast<char*>(components_[i].get()) + offset);
-    }
+    if (cls == kGoneComponent) return nullptr;
+    if constexpr (std::is_base_of_v<T, Component>) return components_[i].get();
+    else return ComponentAsClass<T>(components_[i].get(), cls);
   }
   /// From the moment a component starts being destroyed, lookups pass over it.
   void ForgetComponent(const Component& c);

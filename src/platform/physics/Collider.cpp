@@ -66,15 +66,18 @@ Bounds Collider::WorldBounds() const {
   return {box.center, RotatedExtents(box.rotation, box.halfExtents)};
 }
 
-WorldShape Collider::CurrentShape() const {
-  if (shapeCurrent_) return shape_;
-  const Entity& e = GetEntity();
-  return ShapeAt(WorldCenter(), e.Rotation(), WorldDimensions(e.LossyScale()));
+const WorldShape& Collider::CurrentShape() const {
+  if (!shapeCurrent_) {
+    const Entity& e = GetEntity();
+    shape_ = ShapeAt(WorldCenter(), e.Rotation(), WorldDimensions(e.LossyScale()));
+    shapeCurrent_ = true;
+  }
+  return shape_;
 }
 
 Vector3 Collider::ClosestPoint(Vector3 point) const {
   if (!point.IsFinite()) return WorldCenter();
-  return shapeCurrent_ ? shape_.ClosestPoint(point) : CurrentShape().ClosestPoint(point);
+  return CurrentShape().ClosestPoint(point);
 }
 
 bool Collider::Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance, Vector3& normal) const {

@@ -79,17 +79,17 @@ class Collider : public Component {
   /// Brings the Bullet object and the world shape to the entity's current pose; false when
   /// the pose is not finite.
   bool SyncToEntity();
-  /// The shape at the entity's pose now: the one kept from the last sync while nothing has
-  /// changed since, else worked out afresh.
-  WorldShape CurrentShape() const;
+  /// The shape at the entity's pose now: kept from the last sync, or worked out again (and
+  /// kept) when something changed since.
+  const WorldShape& CurrentShape() const;
 
   PhysicsWorld* physics_ = nullptr;     // set while registered
   std::unique_ptr<btCollisionObject> object_;
   std::unique_ptr<btCollisionShape> bulletShape_;
   Vector3 shapeDimensions_{-1, -1, -1};
   Ref<Component> owner_;
-  WorldShape shape_;                    // at the last sync
-  bool shapeCurrent_ = false;           // shape_ matches the entity: synced and nothing changed since
+  mutable WorldShape shape_;            // at the entity's pose when shapeCurrent_
+  mutable bool shapeCurrent_ = false;
   uint64_t serial_ = 0;
   uint32_t indexId_ = 0;                // record in the world's index, while registered
   uint32_t registryIndex_ = 0;          // position in the world's collider list

@@ -29,7 +29,7 @@ struct WorldShape {
         return m <= radius ? p : center + d * (radius / m);
       }
       case Kind::Capsule: {
-        Vector3 onSegment = center + axis * Clamp(Vector3::Dot(p - center, axis), -halfLength, halfLength);
+        Vector3 onSegment = NearestOnSegment(p);
         Vector3 offset = p - onSegment;
         float m = offset.Magnitude();
         return m <= radius ? p : onSegment + offset * (radius / m);
@@ -49,10 +49,7 @@ struct WorldShape {
   [[gnu::always_inline]] float Distance(Vector3 p) const {
     switch (kind) {
       case Kind::Sphere: return std::max((p - center).Magnitude() - radius, 0.f);
-      case Kind::Capsule: {
-        Vector3 onSegment = center + axis * Clamp(Vector3::Dot(p - center, axis), -halfLength, halfLength);
-        return std::max((p - onSegment).Magnitude() - radius, 0.f);
-      }
+      case Kind::Capsule: return std::max((p - NearestOnSegment(p)).Magnitude() - radius, 0.f);
       case Kind::Box:
       default: return (ClosestPoint(p) - p).Magnitude();
     }
@@ -106,6 +103,11 @@ struct WorldShape {
   }
 
  private:
+  /// The point of a capsule's inner segment nearest to `p`.
+  Vector3 NearestOnSegment(Vector3 p) const {
+    return center + axis * Clamp(Vector3::Dot(p - center, axis), -halfLength, halfLength);
+  }
+
   /// Entry of a ray (unit direction) from outside into a sphere.
   static bool RaySphere(Vector3 o, Vector3 d, Vector3 c, float r, float& t) {
     Vector3 oc = o - c;
