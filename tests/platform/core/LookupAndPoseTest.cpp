@@ -28,10 +28,17 @@ class Speaker : public Base, public Padding, public ISpeaks {
 };
 class Quiet : public Base {};
 
-TEST(ComponentLookup, FindsClassBaseAndInterfaceWithTheRightAddress) {
+class ComponentLookup : public ::testing::Test {
+ protected:
+  ComponentLookup() {
+    world.CreateScene("Test");
+    e = world.CreateEntity("e");
+  }
   World world;
-  world.CreateScene("Test");
-  Entity* e = world.CreateEntity("e");
+  Entity* e;
+};
+
+TEST_F(ComponentLookup, FindsClassBaseAndInterfaceWithTheRightAddress) {
   auto* quiet = e->AddComponent<Quiet>();
   auto* speaker = e->AddComponent<Speaker>();
   for (int pass = 0; pass < 2; ++pass) {  // the first pass learns, the second reads what it learnt
@@ -49,10 +56,7 @@ TEST(ComponentLookup, FindsClassBaseAndInterfaceWithTheRightAddress) {
   EXPECT_EQ(all, (std::vector<Base*>{quiet, speaker}));
 }
 
-TEST(ComponentLookup, ADestroyedComponentIsNotFoundAndTheNextOneIs) {
-  World world;
-  world.CreateScene("Test");
-  Entity* e = world.CreateEntity("e");
+TEST_F(ComponentLookup, ADestroyedComponentIsNotFoundAndTheNextOneIs) {
   auto* first = e->AddComponent<Speaker>();
   auto* second = e->AddComponent<Speaker>();
   first->Destroy();
@@ -60,7 +64,7 @@ TEST(ComponentLookup, ADestroyedComponentIsNotFoundAndTheNextOneIs) {
   EXPECT_EQ(e->GetComponent<ISpeaks>(), static_cast<ISpeaks*>(second));
 }
 
-TEST(ComponentLookup, AComponentOnNoEntityStillAnswers) {
+TEST(LooseComponent, AComponentOnNoEntityStillAnswers) {
   Speaker loose;
   EXPECT_EQ(loose.As<ISpeaks>(), static_cast<ISpeaks*>(&loose));
   EXPECT_EQ(loose.As<Quiet>(), nullptr);
