@@ -12,13 +12,16 @@ struct PointerInput::Recording {
   long frames = 0;
 };
 
-PointerInput::PointerInput(World& world) {
+PointerInput::PointerInput(World& world) : world_(world) {
   // Frame ticks read the pointer; fixed ticks never do. This hook runs once per frame, also
   // while game time stands still, before the first frame tick.
-  world.AddHook(LoopHook::BeforeFrameTick, [this] { Sample(); });
+  sampleHook_ = world.AddHook(LoopHook::BeforeFrameTick, [this] { Sample(); });
 }
 
-PointerInput::~PointerInput() { StopRecording(); }
+PointerInput::~PointerInput() {
+  world_.RemoveHook(sampleHook_);
+  StopRecording();
+}
 
 void PointerInput::SetDevice(std::unique_ptr<PointerDevice> device) { device_ = std::move(device); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/World.h"
 #include "platform/input/Pointer.h"
 
 namespace platform {
@@ -42,6 +43,8 @@ class PointerInput {
   void Sample();
 
  private:
+  World& world_;
+  HookHandle sampleHook_;
   std::unique_ptr<PointerDevice> device_;
   PointerState state_;
   struct Recording;

@@ -205,11 +205,12 @@ void NavigationMesh::QueryDeleter::operator()(dtNavMeshQuery* q) const { dtFreeN
 void NavigationMesh::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 
 NavigationMesh::NavigationMesh(World& world) : world_(world) {
-  world_.AddHook(LoopHook::AfterSceneChange, [this] { dirty_ = true; });
-  world_.AddHook(LoopHook::BeforeFixedTick, [this] { Step(world_.GetTime().fixedDeltaTime); });
+  hooks_[0] = world_.AddHook(LoopHook::AfterSceneChange, [this] { dirty_ = true; });
+  hooks_[1] = world_.AddHook(LoopHook::BeforeFixedTick, [this] { Step(world_.GetTime().fixedDeltaTime); });
 }
 
 NavigationMesh::~NavigationMesh() {
+  for (HookHandle h : hooks_) world_.RemoveHook(h);
   for (NavigationAgent* a : agents_) {
     a->mesh_ = nullptr;
     a->registryIndex_ = a->crowdIndex_ = -1;

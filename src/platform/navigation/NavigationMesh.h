@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/World.h"
 #include "platform/math/Vector.h"
 
 class dtNavMesh;
@@ -85,6 +86,7 @@ class NavigationMesh {
   bool OnMesh(const NavigationAgent& agent) const;
 
   World& world_;
+  HookHandle hooks_[2];
   NavigationSettings settings_;
   bool dirty_ = true;
   double lastBuildMs_ = 0;
