@@ -76,11 +76,13 @@ std::vector<std::unique_ptr<Component::StepBody>>& Component::ReplacedSteps() {
 }
 
 void Component::RegisterStep(std::string name, std::function<void()> step) {
-  AddStep(std::move(name), std::unique_ptr<StepBody>(new StepBody{std::move(step), {}}));
+  StepBody body;
+  if (step) body = [step = std::move(step)](const std::string&) { step(); };
+  AddStep(std::move(name), std::make_unique<StepBody>(std::move(body)));
 }
 
 void Component::RegisterStep(std::string name, std::function<void(const std::string&)> step) {
-  AddStep(std::move(name), std::unique_ptr<StepBody>(new StepBody{{}, std::move(step)}));
+  AddStep(std::move(name), std::make_unique<StepBody>(std::move(step)));
 }
 
 void Component::AddStep(std::string name, std::unique_ptr<StepBody> body) {
@@ -100,8 +102,7 @@ void Component::AddStep(std::string name, std::unique_ptr<StepBody> body) {
 
 void Component::Run(const StepBody& body, const std::string& argument) {
   ++t_runningSteps;
-  if (body.withArgument) body.withArgument(argument);
-  else if (body.plain) body.plain();
+  if (body) body(argument);
   if (--t_runningSteps == 0 && t_stepsReplaced) {
     t_stepsReplaced = false;
     ReplacedSteps().clear();

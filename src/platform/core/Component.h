@@ -116,10 +116,8 @@ class Component : public Object {
 
   friend bool SendStep(Entity& entity, StepName name, const std::string& argument);
 
-  struct StepBody {
-    std::function<void()> plain;
-    std::function<void(const std::string&)> withArgument;
-  };
+  // Every step takes the argument; one registered without it ignores it.
+  using StepBody = std::function<void(const std::string&)>;
   struct NamedStep {
     uint32_t hash;
     std::string name;
