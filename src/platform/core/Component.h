@@ -134,9 +134,8 @@ class Component : public Object {
 
   static constexpr uint32_t kUnattached = UINT32_MAX;
 
-  Entity* entity_ = nullptr;
-  const std::string* typeName_ = nullptr;
-  uint32_t classIndex_ = kUnattached;  // set when attached to an entity
+  // The one-byte flags first: they fill the tail of Object, which keeps a component as small
+  // as it was before the lookups' class index joined it (ticks walk thousands of them).
   uint8_t tickMask_ = 0;
   bool enabled_ = true;
   bool created_ = false;
@@ -146,6 +145,9 @@ class Component : public Object {
   bool listensToTransform_ = false;
   bool listensToActiveFlag_ = false;
   bool listensToLayer_ = false;
+  uint32_t classIndex_ = kUnattached;  // set when attached to an entity
+  Entity* entity_ = nullptr;
+  const std::string* typeName_ = nullptr;
   int32_t tickIndex_[kTickKinds] = {-1, -1, -1};
   std::vector<RoutineHandle> routines_;
   std::vector<NamedStep> steps_;

@@ -58,10 +58,12 @@ class Object {
     if (handle_.generation) ObjectTable::Remove(handle_);
     handle_ = {};
   }
-  bool destroyRequested_ = false;
 
  private:
   ObjectTable::Handle handle_;
+
+ protected:
+  bool destroyRequested_ = false;  // last, so derived classes' small fields can share its word
 };
 
 /// A reference that reads empty once its object is destroyed. Cheap to copy and compare.
