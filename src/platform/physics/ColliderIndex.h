@@ -34,6 +34,11 @@ class ColliderIndex {
   void Place(Id id, int layer, const WorldShape& shape, bool trigger, Ref<Component> owner);
   /// Takes the collider out of its layer (its pose is not finite): found by nothing.
   void Unplace(Id id);
+  /// The world bounds the collider was last placed with.
+  void BoundsOf(Id id, Vector3& min, Vector3& max) const {
+    min = records_[id].min;
+    max = records_[id].max;
+  }
 
   /// One overlap result: the collider, the component that answers for it (Collider::Owner)
   /// and the distance from the query's centre to its surface (0 inside).

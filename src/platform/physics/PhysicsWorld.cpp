@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 
+btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+
 
 /// Swap-removes the element at a stored position; `at` tells each element where it is kept.
 template <class At> void SwapRemove(std::vector<Collider*>& list, uint32_t index, At at) {
@@ -95,14 +97,19 @@ void PhysicsWorld::Sync(Collider& c) {
     index_.Unplace(c.indexId_);
     return;
   }
+  index_.Place(c.indexId_, c.GetEntity().Layer(), c.shape_, c.IsTrigger(), c.owner_);
   if (!c.inBullet_) {
     world_->addCollisionObject(c.object_.get());
     c.inBullet_ = true;
     ++insertedSinceRebalance_;
   } else {
-    world_->updateSingleAabb(c.object_.get());
+    // The index has just worked out the bounds; the sweeps' tree takes them with the margin
+    // Bullet itself would add, instead of asking the shape again.
+    Vector3 min, max;
+    index_.BoundsOf(c.indexId_, min, max);
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    broadphase_->setAabb(c.object_->getBroadphaseHandle(), ToBt(min) - margin, ToBt(max) + margin, dispatcher_.get());
   }
-  index_.Place(c.indexId_, c.GetEntity().Layer(), c.shape_, c.IsTrigger(), c.owner_);
 }
 
 void PhysicsWorld::SyncPending() {
