@@ -1,5 +1,6 @@
 #include "platform/PlatformRegistration.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/navigation/NavigationAgent.h"
 #include "platform/physics/CharacterBody.h"
@@ -27,6 +28,7 @@ void RegisterPlatformComponents() {
   r.Register<Slider>("Slider");
   r.Register<Button>("Button");
   r.Register<Camera>("Camera");
+  r.Register<Animator>("Animator");
 }
 
 }  // namespace platform

@@ -31,7 +31,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"platform/ui", {"platform/core", "platform/math", "platform/input"}},
     {"platform/visuals", {"platform/core", "platform/math"}},
     {"platform/effects", {"platform/core", "platform/math", "platform/time", "platform/visuals"}},
-    {"platform/animation", {"platform/core", "platform/math", "platform/time", "platform/content"}},
+    {"platform/animation", {"platform/core", "platform/math", "platform/time", "platform/content", "platform/routines"}},
     {"platform/services", {"platform/core", "platform/content", "platform/storage"}},
     {"platform/render", {"platform/core", "platform/math", "platform/time", "platform/ui", "platform/visuals",
                          "platform/effects"}},
