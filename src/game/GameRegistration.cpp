@@ -2,6 +2,10 @@
 
 #include "game/ai/Health.h"
 #include "game/ai/Target.h"
+#include "game/ai/animation/AnimatorHandler.h"
+#include "game/ai/animation/StateMachineEventSender.h"
+#include "game/ai/Mover.h"
+#include "game/ai/TargetTracker.h"
 #include "game/configuration/Constants.h"
 #include "game/configuration/DataKeeper.h"
 #include "game/flow/BaseScene.h"
@@ -10,12 +14,14 @@
 #include "game/flow/Popups.h"
 #include "game/flow/SceneLoader.h"
 #include "game/player/PlayerInputManager.h"
+#include "game/player/PlayerMovementController.h"
 #include "game/ui/FPSCounter.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/WorldCanvas.h"
 #include "game/projectiles/BaseReusable.h"
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/content/ComponentRegistry.h"
+#include "platform/content/TypeRegistry.h"
 
 namespace Kelmont {
 
@@ -33,10 +39,16 @@ void RegisterGameComponents() {
   r.Register<LosePopup>("LosePopup");
   r.Register<AI::Health>("Health");
   r.Register<AI::Target>("Target");
+  r.Register<AI::TargetTracker>("TargetTracker");
+  r.Register<AI::Mover>("Mover");
+  r.Register<AI::Animation::AnimatorHandler>("AnimatorHandler");
+  platform::TypeRegistry<platform::StateBehaviour>::Instance().Register<AI::Animation::StateMachineEventSender>(
+      "StateMachineEventSender");
   r.Register<ProgressBar>("ProgressBar");
   r.Register<WorldCanvas>("WorldCanvas");
   r.Register<FPSCounter>("FPSCounter");
   r.Register<Player::PlayerInputManager>("PlayerInputManager");
+  r.Register<Player::PlayerMovementController>("PlayerMovementController");
   r.Register<Configuration::DataKeeper>("DataKeeper");
   r.Register<ResourcesManager>("ResourcesManager");
   r.Register<BaseReusable>("BaseReusable");

@@ -105,6 +105,9 @@ class Component : public Object {
 
  protected:
   Component() = default;
+  /// The entity's T, added when it has none: how a component declares a sibling it cannot
+  /// work without (called from OnCreate, so the sibling is there before anyone activates).
+  template <class T> T* RequireComponent();
   void ListenToTransformChanges() { listensToTransform_ = true; }
   void ListenToActiveFlag() { listensToActiveFlag_ = true; }
   void ListenToLayerChanges() { listensToLayer_ = true; }

@@ -170,5 +170,9 @@ template <class T> T* Component::GetComponentInChildren(bool includeInactive) co
   return entity_->GetComponentInChildren<T>(includeInactive);
 }
 template <class T> T* Component::GetComponentInParent() const { return entity_->GetComponentInParent<T>(); }
+template <class T> T* Component::RequireComponent() {
+  if (T* t = entity_->GetComponent<T>()) return t;
+  return entity_->AddComponent<T>();
+}
 
 }  // namespace platform
