@@ -157,7 +157,7 @@ bool LevelManager::IsRegistered(const Target& target) const {
 }
 
 void LevelManager::Register(Target* target) {
-  if (!target || target->GetEntity().IsBeingDestroyed() || IsRegistered(*target)) return;
+  if (!target || IsRegistered(*target)) return;
   target->registryIndex = static_cast<int>(targets.size());
   target->registeredAsEnemy = Constants::Layers::IsEnemy(target->GetEntity().Layer());
   if (target->registeredAsEnemy) ++registeredEnemies;
@@ -178,9 +178,9 @@ void LevelManager::RemoveFromRegistry(Target& target) {
 void LevelManager::Unregister(Target* target) {
   if (!target || !IsRegistered(*target)) return;
   RemoveFromRegistry(*target);
-  // A unit torn down with its scene leaves quietly: its going completes no wave.
-  if (target->GetEntity().IsBeingDestroyed()) return;
-  // Without a current wave (a level with no waves) there is nothing to complete.
+  // A target whose destruction is under way still exists: it leaves through its deactivation,
+  // and its going completes a wave like any other leaving. Without a current wave (a level
+  // with no waves) there is nothing to complete.
   if (currentWave && unitsLeftToSpawn == 0 && !HasAnyEnemy()) CompleteTheWave();
 }
 

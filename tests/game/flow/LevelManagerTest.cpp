@@ -245,6 +245,35 @@ TEST_F(LevelManagerTest, AUnitTornDownLeavesTheRegistryWithoutCompletingItsWave)
   EXPECT_EQ(Manager()->CompletedWaveCount(), 1);
 }
 
+TEST_F(LevelManagerTest, TheLastEnemyCompletesItsWaveHoweverItLeaves) {
+  struct Case { const char* how; void (*leave)(World&, Target*); };
+  const Case cases[] = {
+      {"dies", [](World&, Target* u) { u->GetHealth()->TakeDamage(1 << 20); }},
+      {"is deactivated", [](World&, Target* u) { u->GetEntity().SetActive(false); }},
+      {"is destroyed", [](World& w, Target* u) {
+         u->GetEntity().Destroy();
+         EXPECT_EQ(LevelManager::Current()->CompletedWaveCount(), 0) << "asked for, not yet carried out";
+         w.FlushDestroyed();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "amount": 2}]}, {"units": [{"sourceID": "Enemy"}]}])");
+    test::GameWorld run;
+    Start(run.world, 1);
+    run.world.StepFrame(test::kFrame);
+    std::vector<Target*> enemies;
+    run.world.ForEachRoot([&](Entity& r) { r.GetComponentsInChildren<Target>(enemies); });
+    std::erase_if(enemies, [](Target* t) { return !t->GetEntity().ActiveInHierarchy() || t->GetEntity().Layer() != kZombie; });
+    ASSERT_EQ(enemies.size(), 2u);
+    Kill(enemies[0]);
+    ASSERT_EQ(Manager()->CompletedWaveCount(), 0);
+    c.leave(run.world, enemies[1]);
+    EXPECT_EQ(Manager()->CompletedWaveCount(), 1);
+    EXPECT_TRUE(Manager()->Targets().empty());
+  }
+}
+
 TEST_F(LevelManagerTest, ASecondManagerLogsAndRemovesItself) {
   WriteLevel(1, "[]");
   Start(1);
