@@ -51,7 +51,11 @@ void LevelManager::OnStart() {
   Preferences& prefs = GetWorld().Prefs();
   if (!prefs.HasKey(LEVEL_NUMBER_KEY)) prefs.SetInt(LEVEL_NUMBER_KEY, 1);
   RefreshLevelNumber();
-  levelData = Configuration::DataKeeper::LoadLevelData(levelNumber);
+  auto file = Configuration::DataKeeper::ReadLevelFile(levelNumber);
+  // A broken file is no level: after its error line nothing is loaded, no wave starts and no
+  // popup opens. (A missing one is a level without data, won at once.)
+  if (file.outcome == Configuration::DataKeeper::LevelFile::Outcome::Unreadable) return;
+  levelData = std::move(file.data);
   if (spawnSpots.empty() || std::none_of(spawnSpots.begin(), spawnSpots.end(), [](auto& s) { return bool(s); })) {
     Log::Error("LevelManager \"{}\" has no spawn spots: units spawn at its own position", GetEntity().Name());
   } else {

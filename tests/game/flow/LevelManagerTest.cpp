@@ -84,6 +84,41 @@ TEST_F(LevelManagerTest, ALevelWithNothingToPlayIsWonAtOnce) {
   }
 }
 
+TEST_F(LevelManagerTest, AnUnreadableLevelFileStopsTheLevelStartAfterItsErrorLine) {
+  struct Case { const char* name; const char* text; const char* fragment; };
+  const Case cases[] = {
+      {"bad JSON", R"({"levelEnvSceneName": "Env", "waves": [)", "malformed JSON"},
+      {"a fraction for a whole number",
+       R"({"levelEnvSceneName": "Env", "waves": [{"units": [{"sourceID": "Enemy", "amount": 2.5}]}]})",
+       "/waves/0/units/0/amount: expected a whole number"},
+      {"a list for the file", "[]", "/: expected an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("Kelmont/Configuration/Levels/level_4.json", c.text);
+    test::GameWorld run;
+    LogCapture log;
+    Start(run.world, 4);
+    test::StepFrames(run.world, 10);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, c.fragment), 1u) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    EXPECT_FALSE(run.world.IsSceneLoaded("Env")) << "no environment";
+    EXPECT_EQ(Manager()->SpawnedCount(), 0) << "no wave";
+    EXPECT_EQ(run.world.FindComponent<Kelmont::MainScene>()->OpenPopupCount(), 0u) << "no popup";
+    const std::string line = LevelSummary::Of(run.world).Line();
+    EXPECT_NE(line.find("outcome=running"), std::string::npos) << line;
+  }
+}
+
+TEST_F(LevelManagerTest, AMissingLevelFileIsALevelWithoutDataWonAtOnce) {
+  LogCapture log;
+  Start(4);
+  test::StepFrames(world, 5);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_TRUE(Won(world));
+  EXPECT_FALSE(world.IsSceneLoaded("Env"));
+}
+
 TEST_F(LevelManagerTest, KillingTheLastEnemyCompletesTheWaveAndTheNextStartsAfterItsDelay) {
   WriteLevel(1, R"([{"delayBeforeNextWave": 1, "units": [{"sourceID": "Enemy", "amount": 2}]},
                     {"units": [{"sourceID": "Enemy", "spotIndex": 2}]}])");
