@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "game/ai/Health.h"
+#include "game/ai/HealthDependentActivator.h"
 #include "game/ai/Target.h"
 #include "game/configuration/Constants.h"
 #include "game/configuration/DataKeeper.h"
@@ -33,6 +34,7 @@ void RegisterGameComponents() {
   r.Register<LosePopup>("LosePopup");
   r.Register<AI::Health>("Health");
   r.Register<AI::Target>("Target");
+  r.Register<AI::Behaviours::HealthDependentActivator>("HealthDependentActivator");
   r.Register<ProgressBar>("ProgressBar");
   r.Register<WorldCanvas>("WorldCanvas");
   r.Register<FPSCounter>("FPSCounter");
