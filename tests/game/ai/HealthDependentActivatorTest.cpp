@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/ai/Health.h"
 #include "game/ai/HealthDependentActivator.h"
+#include "platform/content/ResourceLoader.h"
 #include "platform/core/Entity.h"
+#include "platform/visuals/Shape.h"
 #include "support/Content.h"
 #include "support/Frames.h"
 
@@ -115,6 +118,54 @@ TEST(HealthDependentActivator, FollowsTheHealthItIsGivenAndSkipsTargetsDestroyed
   core->TakeHeal(3);
   ASSERT_EQ(building->ChildCount(), 2u);
   EXPECT_TRUE(building->Child(0)->ActiveSelf()) << "the destroyed entry is skipped, the other still follows";
+}
+
+}  // namespace
+
+namespace {
+
+// The names of the effects that can be seen: entities with a Shape, active in the hierarchy.
+std::string VisibleEffects(Entity& stages) {
+  std::vector<platform::Shape*> shapes;
+  stages.GetComponentsInChildren<platform::Shape>(shapes, true);
+  std::set<std::string> names;
+  for (platform::Shape* s : shapes)
+    if (s->GetEntity().ActiveInHierarchy()) names.insert(s->GetEntity().Name());
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+TEST(HealthDependentActivator, TheShippedShelterShowsItsDamageStagesAsItLosesHitPoints) {
+  test::GameWorld game;
+  game.world.EmplaceService<ResourceLoader>(KELMONT_CONTENT_DIR);
+  game.world.CreateScene("Test");
+  test::RegisterAllComponents();
+  auto tree = game.world.Resources().LoadTemplate("Kelmont/Sources/Shelter");
+  ASSERT_TRUE(tree);
+  struct Step { int hitPoints; const char* effects; };
+  const Step steps[] = {{1000, ""},          {751, ""},
+                        {750, "Smoke"},      {501, "Smoke"},
+                        {500, "Cracks Smoke"}, {251, "Cracks Smoke"},
+                        {250, "Cracks Fire Smoke"}, {1, "Cracks Fire Smoke"}, {0, "Cracks Fire Smoke"}};
+  // The second instance comes from the template's prepared form: its references are its own.
+  for (int instance = 0; instance < 2; ++instance) {
+    SCOPED_TRACE(instance);
+    Entity* shelter = Instantiate(game.world, *tree);
+    ASSERT_TRUE(shelter);
+    Entity* stages = shelter->FindChild("DamageStages");
+    ASSERT_TRUE(stages);
+    Health* health = shelter->GetComponent<Health>();
+    ASSERT_EQ(health->MaxHealth(), 1000);
+    for (const Step& s : steps) {
+      SetHitPoints(*health, s.hitPoints);
+      ASSERT_EQ(health->CurrentHealth(), s.hitPoints);
+      EXPECT_EQ(VisibleEffects(*stages), s.effects) << "at " << s.hitPoints << " of 1000";
+    }
+    shelter->SetActive(false);
+    shelter->SetActive(true);
+    EXPECT_EQ(VisibleEffects(*stages), "") << "back whole when it comes back";
+  }
 }
 
 }  // namespace
