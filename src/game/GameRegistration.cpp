@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "game/ai/Health.h"
+#include "game/ai/HealthDependentActivator.h"
 #include "game/ai/Target.h"
 #include "game/ai/animation/AnimatorHandler.h"
 #include "game/ai/animation/StateMachineEventSender.h"
@@ -44,6 +45,7 @@ void RegisterGameComponents() {
   r.Register<AI::Animation::AnimatorHandler>("AnimatorHandler");
   platform::TypeRegistry<platform::StateBehaviour>::Instance().Register<AI::Animation::StateMachineEventSender>(
       "StateMachineEventSender");
+  r.Register<AI::Behaviours::HealthDependentActivator>("HealthDependentActivator");
   r.Register<ProgressBar>("ProgressBar");
   r.Register<WorldCanvas>("WorldCanvas");
   r.Register<FPSCounter>("FPSCounter");

@@ -11,7 +11,10 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelSummary.h"
 #include "game/flow/Popups.h"
+#include "game/player/PlayerInputManager.h"
 #include "platform/core/Entity.h"
+#include "platform/input/PointerInput.h"
+#include "platform/input/ScriptedPointer.h"
 #include "platform/storage/Preferences.h"
 #include "platform/ui/Widgets.h"
 #include "support/Frames.h"
@@ -109,6 +112,44 @@ TEST(LevelRunTest, KillingEveryEnemyWinsTheLevelAndNextPlaysTheFollowingOne) {
   EXPECT_EQ(Kelmont::LevelManager::Current()->LevelNumber(), 2);
   EXPECT_TRUE(world.IsSceneLoaded("Level_2"));
   EXPECT_FALSE(world.IsSceneLoaded("Level_1"));
+}
+
+// The shipped main scene steers the player: a scripted pointer pressed and dragged there
+// reaches its joystick, which raises the direction of the drag and none on release.
+TEST(LevelRunTest, APointerDragInTheMainSceneRaisesAJoystickDirection) {
+  using Kelmont::Player::PlayerInputManager;
+  test::GameWorld game;
+  World& world = game.world;
+  app::Options options;
+  options.contentDir = KELMONT_CONTENT_DIR;
+  test::TempDir data("joystick");
+  options.dataDir = data.Path();
+  ASSERT_TRUE(app::ConfigureWorld(world, options));
+  auto device = std::make_unique<ScriptedPointer>();
+  ScriptedPointer* pointer = device.get();
+  world.Service<PointerInput>().SetDevice(std::move(device));
+  world.Prefs().SetInt("levelNumber", 1);
+  ASSERT_TRUE(world.LoadSceneNow(1, SceneLoadMode::Single));
+  ASSERT_TRUE(PlayerInputManager::staticThis);
+  EXPECT_EQ(PlayerInputManager::staticThis->GetEntity().GetScene(), world.FindScene("MainScene"));
+
+  std::vector<std::optional<Vector2>> directions;
+  auto id = PlayerInputManager::InputDirectionChanged.Subscribe([&](std::optional<Vector2> d) { directions.push_back(d); });
+  test::StepFrames(world, 3);
+  pointer->Push(true, {640, 300});
+  pointer->Push(true, {640, 420});
+  pointer->Push(true, {520, 420});
+  pointer->Push(false, {520, 420});
+  test::StepFrames(world, 4);
+  PlayerInputManager::InputDirectionChanged.Unsubscribe(id);
+  const float d = 0.70710677f;
+  ASSERT_EQ(directions.size(), 4u);
+  EXPECT_EQ(directions[0], Vector2(0, 0)) << "pressed, not moved yet";
+  EXPECT_EQ(directions[1], Vector2(0, 1)) << "dragged up";
+  ASSERT_TRUE(directions[2]);
+  EXPECT_NEAR(directions[2]->x, -d, 1e-5f) << "dragged up and left of the press point";
+  EXPECT_NEAR(directions[2]->y, d, 1e-5f);
+  EXPECT_EQ(directions[3], std::nullopt) << "released";
 }
 
 // Positions of every active unit after `seconds` of level 3 with `seed`.

@@ -11,9 +11,9 @@ bool IsRegularFile(const platform::ResourceLoader& loader, std::string_view name
 }
 }  // namespace
 
-std::optional<std::string> LoadTextIfPresent(platform::ResourceLoader& loader, std::string_view name) {
-  if (!IsRegularFile(loader, name, ".json")) return std::nullopt;
-  return loader.LoadText(name);
+TextIfPresent LoadTextIfPresent(platform::ResourceLoader& loader, std::string_view name) {
+  if (!IsRegularFile(loader, name, ".json")) return {};
+  return {true, loader.LoadText(name)};
 }
 
 std::shared_ptr<const platform::EntityTemplate> LoadTemplateIfPresent(platform::ResourceLoader& loader,

@@ -10,7 +10,13 @@
 
 namespace Kelmont::Configuration {
 
-std::optional<std::string> LoadTextIfPresent(platform::ResourceLoader& loader, std::string_view name);
+/// A text resource that may be absent: `present` says a file of that name exists; `text` is
+/// its contents, or none when it exists but could not be read (after one error line).
+struct TextIfPresent {
+  bool present = false;
+  std::optional<std::string> text;
+};
+TextIfPresent LoadTextIfPresent(platform::ResourceLoader& loader, std::string_view name);
 std::shared_ptr<const platform::EntityTemplate> LoadTemplateIfPresent(platform::ResourceLoader& loader,
                                                                       std::string_view name);
 

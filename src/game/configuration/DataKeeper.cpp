@@ -30,16 +30,18 @@ std::string DataKeeper::LevelPath(int levelNumber) {
   return fmt::format("{0}{1}{2}", LEVELS_PATH, LevelData::FILE_NAME, levelNumber);
 }
 
-std::unique_ptr<LevelData> DataKeeper::LoadLevelData(int levelNumber) {
+DataKeeper::LevelFile DataKeeper::ReadLevelFile(int levelNumber) {
+  using enum LevelFile::Outcome;
   World* world = World::Current();
-  if (!world) return nullptr;
+  if (!world) return {};
   std::string path = LevelPath(levelNumber);
   ResourceLoader& loader = world->Resources();
-  auto text = LoadTextIfPresent(loader, path);
-  if (!text) return nullptr;
-  auto level = ReadJsonText<LevelData>(*text, FileLabel(loader, path));
-  if (!level) return nullptr;
-  return std::make_unique<LevelData>(std::move(*level));
+  auto file = LoadTextIfPresent(loader, path);
+  if (!file.present) return {};
+  if (!file.text) return {Unreadable, nullptr};
+  auto level = ReadJsonText<LevelData>(*file.text, FileLabel(loader, path));
+  if (!level) return {Unreadable, nullptr};
+  return {Read, std::make_unique<LevelData>(std::move(*level))};
 }
 
 void DataKeeper::OnCreate() {
@@ -54,10 +56,10 @@ void DataKeeper::OnCreate() {
 
 void DataKeeper::LoadData(ResourceLoader& loader) {
   std::string path = fmt::format("{}{}", CONFIGURATIONS_PATH, Data::AttractionDependencies::FILE_NAME);
-  auto text = LoadTextIfPresent(loader, path);
-  if (!text) return;
+  auto file = LoadTextIfPresent(loader, path);
+  if (!file.text) return;
   // A file that cannot be read has said so in the log; the table keeps what it had.
-  auto table = ReadJsonText<Data::AttractionDependencies>(*text, FileLabel(loader, path));
+  auto table = ReadJsonText<Data::AttractionDependencies>(*file.text, FileLabel(loader, path));
   if (table) SetAttractionDependencies(std::make_unique<Data::AttractionDependencies>(std::move(*table)));
 }
 

@@ -19,9 +19,17 @@ class DataKeeper : public platform::Component {
   /// The attraction table read at start-up; none until read (or when there is no file).
   static const Data::AttractionDependencies* AttractionDependencies() { return attractionDependencies.get(); }
 
-  /// A fresh, cleaned copy of the level's file, or none when there is no file for that number
-  /// (silently) or it cannot be read (after one error line). Needs no keeper instance.
-  static std::unique_ptr<LevelData> LoadLevelData(int levelNumber);
+  /// What reading a level's file found. A missing file is an ordinary answer (a level with no
+  /// data); an unreadable one has logged one error line and must stop the level start.
+  struct LevelFile {
+    enum class Outcome { Missing, Unreadable, Read };
+    Outcome outcome = Outcome::Missing;
+    std::unique_ptr<LevelData> data;  // set only when read
+  };
+  /// A fresh, cleaned copy of the level's file, with how it went. Needs no keeper instance.
+  static LevelFile ReadLevelFile(int levelNumber);
+  /// The level's data alone: none when there is no file (silently) or it cannot be read.
+  static std::unique_ptr<LevelData> LoadLevelData(int levelNumber) { return ReadLevelFile(levelNumber).data; }
   /// The resource path of a level's file: level 3 is "Kelmont/Configuration/Levels/level_3".
   static std::string LevelPath(int levelNumber);
 

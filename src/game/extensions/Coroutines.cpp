@@ -6,9 +6,10 @@ namespace Kelmont::Extensions {
 using namespace platform;
 
 Component* Coroutines::LivingOwner(const Owner& owner) {
-  Component* c = owner.Get();
-  if (!c || c->IsDestroyRequested() || c->GetEntity().IsBeingDestroyed()) return nullptr;
-  return c;
+  // An owner whose destruction is only asked for still exists until the end of the phase, so
+  // its waits start (a zero wait runs at once); the destruction then stops what still waits.
+  // Once carried out, the ref reads empty.
+  return owner.Get();
 }
 
 Coroutines::Handle Coroutines::WaitForSeconds(const Owner& owner, float seconds, Action callback) {

@@ -51,7 +51,11 @@ void LevelManager::OnStart() {
   Preferences& prefs = GetWorld().Prefs();
   if (!prefs.HasKey(LEVEL_NUMBER_KEY)) prefs.SetInt(LEVEL_NUMBER_KEY, 1);
   RefreshLevelNumber();
-  levelData = Configuration::DataKeeper::LoadLevelData(levelNumber);
+  auto file = Configuration::DataKeeper::ReadLevelFile(levelNumber);
+  // A broken file is no level: after its error line nothing is loaded, no wave starts and no
+  // popup opens. (A missing one is a level without data, won at once.)
+  if (file.outcome == Configuration::DataKeeper::LevelFile::Outcome::Unreadable) return;
+  levelData = std::move(file.data);
   if (spawnSpots.empty() || std::none_of(spawnSpots.begin(), spawnSpots.end(), [](auto& s) { return bool(s); })) {
     Log::Error("LevelManager \"{}\" has no spawn spots: units spawn at its own position", GetEntity().Name());
   } else {
@@ -157,7 +161,7 @@ bool LevelManager::IsRegistered(const Target& target) const {
 }
 
 void LevelManager::Register(Target* target) {
-  if (!target || target->GetEntity().IsBeingDestroyed() || IsRegistered(*target)) return;
+  if (!target || IsRegistered(*target)) return;
   target->registryIndex = static_cast<int>(targets.size());
   target->registeredAsEnemy = Constants::Layers::IsEnemy(target->GetEntity().Layer());
   if (target->registeredAsEnemy) ++registeredEnemies;
@@ -178,9 +182,9 @@ void LevelManager::RemoveFromRegistry(Target& target) {
 void LevelManager::Unregister(Target* target) {
   if (!target || !IsRegistered(*target)) return;
   RemoveFromRegistry(*target);
-  // A unit torn down with its scene leaves quietly: its going completes no wave.
-  if (target->GetEntity().IsBeingDestroyed()) return;
-  // Without a current wave (a level with no waves) there is nothing to complete.
+  // A target whose destruction is under way still exists: it leaves through its deactivation,
+  // and its going completes a wave like any other leaving. Without a current wave (a level
+  // with no waves) there is nothing to complete.
   if (currentWave && unitsLeftToSpawn == 0 && !HasAnyEnemy()) CompleteTheWave();
 }
 

@@ -67,6 +67,8 @@ TEST_F(DataKeeperTest, AMissingLevelFileGivesNoneSilently) {
   EXPECT_FALSE(DataKeeper::LoadLevelData(2)) << "Level_2 differs in case from level_2";
   EXPECT_FALSE(DataKeeper::LoadLevelData(3));
   EXPECT_FALSE(DataKeeper::LoadLevelData(-1));
+  EXPECT_EQ(DataKeeper::ReadLevelFile(3).outcome, DataKeeper::LevelFile::Outcome::Missing);
+  EXPECT_EQ(DataKeeper::ReadLevelFile(1).outcome, DataKeeper::LevelFile::Outcome::Read);
   EXPECT_EQ(log.Lines().size(), 0u);
 }
 
@@ -76,7 +78,9 @@ TEST_F(DataKeeperTest, AnUnreadableLevelFileGivesNoneAfterOneErrorLine) {
                  Case{8, "level_8.json: /waves/0/units/0/amount: expected a whole number"},
                  Case{9, "level_9.json: /: expected an object"}}) {
     LogCapture log;
-    EXPECT_FALSE(DataKeeper::LoadLevelData(c.number)) << c.number;
+    auto file = DataKeeper::ReadLevelFile(c.number);
+    EXPECT_EQ(file.outcome, DataKeeper::LevelFile::Outcome::Unreadable) << c.number << ": told apart from a missing file";
+    EXPECT_FALSE(file.data) << c.number;
     EXPECT_EQ(log.Count(LogLevel::Error), 1u) << c.number;
     EXPECT_EQ(log.Count(LogLevel::Error, c.fragment), 1u) << c.number << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);
   }

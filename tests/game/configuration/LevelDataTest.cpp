@@ -34,6 +34,8 @@ TEST(LevelDataCleaning, DropsEntriesWithoutASourceAndKeepsTheRestInOrder) {
       {R"({"sourceID": ""})", nullptr, "empty source id"},
       {R"({"sourceID": "   "})", nullptr, "white space only"},
       {R"({"sourceID": "\t\n"})", nullptr, "tabs and newlines only"},
+      {R"({"sourceID": "\u00a0\u3000"})", nullptr, "Unicode spaces only"},
+      {R"({"sourceID": "\u00a0Zombie"})", "\u00a0Zombie", "a name after a no-break space"},
       {R"({"sourceID": null})", nullptr, "null source id"},
       {R"({"SourceID": "ZombieFast"})", nullptr, "key in other case"},
       {"null", nullptr, "missing entry"},

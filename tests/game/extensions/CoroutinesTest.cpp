@@ -126,6 +126,39 @@ TEST_F(CoroutinesTest, AMissingOrDestroyedOwnerStartsNothing) {
   EXPECT_EQ(fired, 0);
 }
 
+TEST_F(CoroutinesTest, AnOwnerAskedToBeDestroyedStillExistsUntilTheEndOfThePhase) {
+  // Destroy is asked for first, in the same frame tick; the destruction is carried out when
+  // the tick phase ends. A wait with nothing to wait for runs inside the call; one that waits
+  // for anything (even the end of this frame) is stopped by the destruction and never runs.
+  struct Case { const char* name; std::function<Coroutines::Handle(Caller*, Kelmont::Extensions::Action)> start; bool fires; };
+  const Case cases[] = {
+      {"seconds 0", [](Caller* o, auto cb) { return Coroutines::WaitForSeconds(o, 0, cb); }, true},
+      {"frames 0", [](Caller* o, auto cb) { return Coroutines::WaitForFrames(o, 0, cb); }, true},
+      {"until none", [](Caller* o, auto cb) { return Coroutines::WaitUntil(o, nullptr, cb); }, true},
+      {"seconds 0 eof", [](Caller* o, auto cb) { return Coroutines::WaitForSeconds(o, 0, true, cb); }, false},
+      {"frames 1", [](Caller* o, auto cb) { return Coroutines::WaitForFrames(o, 1, cb); }, false},
+      {"seconds 0.1", [](Caller* o, auto cb) { return Coroutines::WaitForSeconds(o, 0.1f, cb); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner = world.CreateEntity("Owner")->AddComponent<Caller>();
+    world.StepFrame(test::kFrame);
+    Ref<Component> ref(owner);
+    int fired = 0;
+    bool startedWhileDoomed = false;
+    owner->onFrame = [&] {
+      ref->GetEntity().Destroy();
+      Coroutines::Handle h = c.start(static_cast<Caller*>(ref.Get()), [&] { ++fired; });
+      startedWhileDoomed = c.fires ? fired == 1 : h.IsRunning();
+    };
+    world.StepFrame(test::kFrame);
+    EXPECT_TRUE(startedWhileDoomed) << "the owner still existed when the helper was called";
+    EXPECT_FALSE(ref) << "destroyed at the end of the tick phase";
+    test::StepSeconds(world, 0.5);
+    EXPECT_EQ(fired, c.fires ? 1 : 0);
+  }
+}
+
 TEST_F(CoroutinesTest, DeactivatingTheOwnerCancelsTheWaitForGood) {
   int fired = 0;
   Coroutines::WaitForSeconds(owner, 0.1f, [&] { ++fired; });

@@ -84,6 +84,41 @@ TEST_F(LevelManagerTest, ALevelWithNothingToPlayIsWonAtOnce) {
   }
 }
 
+TEST_F(LevelManagerTest, AnUnreadableLevelFileStopsTheLevelStartAfterItsErrorLine) {
+  struct Case { const char* name; const char* text; const char* fragment; };
+  const Case cases[] = {
+      {"bad JSON", R"({"levelEnvSceneName": "Env", "waves": [)", "malformed JSON"},
+      {"a fraction for a whole number",
+       R"({"levelEnvSceneName": "Env", "waves": [{"units": [{"sourceID": "Enemy", "amount": 2.5}]}]})",
+       "/waves/0/units/0/amount: expected a whole number"},
+      {"a list for the file", "[]", "/: expected an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("Kelmont/Configuration/Levels/level_4.json", c.text);
+    test::GameWorld run;
+    LogCapture log;
+    Start(run.world, 4);
+    test::StepFrames(run.world, 10);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, c.fragment), 1u) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    EXPECT_FALSE(run.world.IsSceneLoaded("Env")) << "no environment";
+    EXPECT_EQ(Manager()->SpawnedCount(), 0) << "no wave";
+    EXPECT_EQ(run.world.FindComponent<Kelmont::MainScene>()->OpenPopupCount(), 0u) << "no popup";
+    const std::string line = LevelSummary::Of(run.world).Line();
+    EXPECT_NE(line.find("outcome=running"), std::string::npos) << line;
+  }
+}
+
+TEST_F(LevelManagerTest, AMissingLevelFileIsALevelWithoutDataWonAtOnce) {
+  LogCapture log;
+  Start(4);
+  test::StepFrames(world, 5);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_TRUE(Won(world));
+  EXPECT_FALSE(world.IsSceneLoaded("Env"));
+}
+
 TEST_F(LevelManagerTest, KillingTheLastEnemyCompletesTheWaveAndTheNextStartsAfterItsDelay) {
   WriteLevel(1, R"([{"delayBeforeNextWave": 1, "units": [{"sourceID": "Enemy", "amount": 2}]},
                     {"units": [{"sourceID": "Enemy", "spotIndex": 2}]}])");
@@ -243,6 +278,35 @@ TEST_F(LevelManagerTest, AUnitTornDownLeavesTheRegistryWithoutCompletingItsWave)
   EXPECT_EQ(Manager()->CompletedWaveCount(), 0) << "an enemy is still in play";
   Kill(enemies[2]);
   EXPECT_EQ(Manager()->CompletedWaveCount(), 1);
+}
+
+TEST_F(LevelManagerTest, TheLastEnemyCompletesItsWaveHoweverItLeaves) {
+  struct Case { const char* how; void (*leave)(World&, Target*); };
+  const Case cases[] = {
+      {"dies", [](World&, Target* u) { u->GetHealth()->TakeDamage(1 << 20); }},
+      {"is deactivated", [](World&, Target* u) { u->GetEntity().SetActive(false); }},
+      {"is destroyed", [](World& w, Target* u) {
+         u->GetEntity().Destroy();
+         EXPECT_EQ(LevelManager::Current()->CompletedWaveCount(), 0) << "asked for, not yet carried out";
+         w.FlushDestroyed();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteLevel(1, R"([{"units": [{"sourceID": "Enemy", "amount": 2}]}, {"units": [{"sourceID": "Enemy"}]}])");
+    test::GameWorld run;
+    Start(run.world, 1);
+    run.world.StepFrame(test::kFrame);
+    std::vector<Target*> enemies;
+    run.world.ForEachRoot([&](Entity& r) { r.GetComponentsInChildren<Target>(enemies); });
+    std::erase_if(enemies, [](Target* t) { return !t->GetEntity().ActiveInHierarchy() || t->GetEntity().Layer() != kZombie; });
+    ASSERT_EQ(enemies.size(), 2u);
+    Kill(enemies[0]);
+    ASSERT_EQ(Manager()->CompletedWaveCount(), 0);
+    c.leave(run.world, enemies[1]);
+    EXPECT_EQ(Manager()->CompletedWaveCount(), 1);
+    EXPECT_TRUE(Manager()->Targets().empty());
+  }
 }
 
 TEST_F(LevelManagerTest, ASecondManagerLogsAndRemovesItself) {
