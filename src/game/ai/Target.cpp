@@ -1,6 +1,7 @@
 #include "game/ai/Target.h"
 
 #include "game/ai/Health.h"
+#include "game/ai/animation/AnimatorHandler.h"
 #include "game/extensions/Coroutines.h"
 #include "game/flow/LevelManager.h"
 #include "game/projectiles/BaseReusable.h"
@@ -25,6 +26,7 @@ void Target::OnCreate() {
   if (!_collider) _collider = GetComponent<Collider>();
   if (!_collider) _collider = GetEntity().AddComponent<BoxCollider>();
   if (!health) health = GetComponent<Health>();
+  animatorHandler = GetComponentInChildren<Animation::AnimatorHandler>(true);
   // Overlaps that find the collider hand this target back with it: no lookup per candidate.
   _collider->SetOwner(this);
 }
@@ -49,7 +51,12 @@ void Target::OnDeactivate() {
 void Target::OnDie() {
   if (_collider) _collider->SetEnabled(false);
   LevelManager::UnregisterTarget(this);
-  DeathEnd();
+  // The body stays for its death animation, then three more seconds.
+  if (auto* handler = animatorHandler.Get())
+    handler->AddListenerToAnimationEvent(std::string(Animation::AnimatorHandler::DEATH_END),
+                                         [self = platform::Ref<Target>(this)] { if (self) self->DeathEnd(); });
+  else
+    DeathEnd();
 }
 
 void Target::DeathEnd() {

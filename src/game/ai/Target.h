@@ -14,6 +14,10 @@ class LevelManager;
 
 namespace Kelmont::AI {
 
+namespace Animation {
+class AnimatorHandler;
+}
+
 class Target : public platform::Component, public IReusable {
  public:
   Health* GetHealth() const { return health.Get(); }
@@ -38,6 +42,7 @@ class Target : public platform::Component, public IReusable {
 
   platform::Ref<platform::Collider> _collider;
   platform::Ref<Health> health;
+  platform::Ref<Animation::AnimatorHandler> animatorHandler;
 
   // The level manager's registry keeps its own place in the target, so leaving it is O(1).
   friend class ::Kelmont::LevelManager;
