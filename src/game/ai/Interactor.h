@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/ai/Target.h"
+#include "game/ai/TargetTracker.h"
 #include "platform/core/Component.h"
 #include "platform/core/InterfaceRef.h"
 #include "platform/core/Layers.h"
@@ -14,7 +15,6 @@ namespace Kelmont::AI {
 
 class Health;
 class IMover;
-class TargetTracker;
 
 namespace Animation {
 class AnimatorHandler;
