@@ -511,3 +511,34 @@ TEST_F(AnimatorTest, BrokenControllersAreRefusedWithOneLineNamingFileAndPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedControllers, EveryControllerInContentReadsCleanly) {
+  const std::filesystem::path content = std::filesystem::path(KELMONT_TEST_FIXTURES).parent_path().parent_path() / "content";
+  size_t read = 0;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(content)) {
+    const std::string file = entry.path().string();
+    if (!file.ends_with(".controller.json")) continue;
+    SCOPED_TRACE(file);
+    LogCapture capture;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(AnimatorController::Parse(text, file, file));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0u);
+    ++read;
+  }
+  EXPECT_GE(read, 1u);
+}
+
+TEST(ShippedControllers, ThePopupsCloseByTheirCloseState) {
+  const std::filesystem::path file = std::filesystem::path(KELMONT_TEST_FIXTURES).parent_path().parent_path() /
+                                     "content/Kelmont/Animation/Popup.controller.json";
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto popup = AnimatorController::Parse(text, "Popup", file.string());
+  ASSERT_TRUE(popup);
+  EXPECT_GE(popup->FindState(0, "Close"), 0);
+}
+
+}  // namespace
