@@ -4,15 +4,28 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerInputManager.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Entity.h"
 #include "platform/ui/Widgets.h"
 
 namespace Kelmont {
 using Player::PlayerInputManager;
 
+void Popup::OnCreate() { animator = GetComponent<platform::Animator>(); }
+
 void Popup::Close() {
   onClose.Raise();
   if (parentScene) parentScene->ClosePopup();
+  if (platform::Animator* a = animator.Get()) {
+    a->Play("Close");
+    StartRoutine(DestroyPopup());
+  } else {
+    GetEntity().Destroy();
+  }
+}
+
+platform::Routine Popup::DestroyPopup() {
+  co_await platform::WaitGameSeconds{0.5f};
   GetEntity().Destroy();
 }
 

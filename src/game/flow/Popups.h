@@ -3,8 +3,10 @@
 // popups whose button moves on to the next level or retries this one.
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/routines/Routine.h"
 
 namespace platform {
+class Animator;
 class Text;
 class Button;
 }  // namespace platform
@@ -21,10 +23,18 @@ class Popup : public platform::Component {
   platform::Event<> onOpen;
   platform::Event<> onClose;
 
+  /// With an animator, plays its "Close" state and goes half a second of game time later
+  /// (so not while time stands still); without one, goes at once.
   void Close();
 
-  void OnCreate() override {}
+  void OnCreate() override;
   void OnStart() override { onOpen.Raise(); }
+
+ protected:
+  virtual platform::Routine DestroyPopup();
+
+ private:
+  platform::Ref<platform::Animator> animator;
 };
 
 /// What the win and lose popups share: the title, the main button and the input switch.

@@ -46,6 +46,7 @@ void AnimatorSystem::Remove(Animator& a) {
   if (a.systemIndex_ < 0 || a.system_ != this) return;
   active_[static_cast<size_t>(a.systemIndex_)] = nullptr;
   a.systemIndex_ = -1;
+  a.system_ = nullptr;  // only listed animators point at the system
   ++holes_;
 }
 

@@ -80,8 +80,6 @@ class Component : public Object {
   /// Runs a registered step now; logs an error when there is none of that name.
   bool RunStep(StepName name, const std::string& argument = {});
 
-  /// Called by an animator on this entity for each clip event.
-  virtual void OnAnimationEvent(const std::string&) {}
   /// Called when this entity or one of its parents moved, for components that asked for it.
   virtual void OnTransformChanged() {}
   /// Called when this entity's layer changed, for components that asked for it.

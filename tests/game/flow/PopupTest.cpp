@@ -5,6 +5,7 @@
 #include "game/flow/LevelSummary.h"
 #include "game/flow/Popups.h"
 #include "game/player/PlayerInputManager.h"
+#include "platform/animation/Animator.h"
 #include "platform/ui/Widgets.h"
 #include "support/LevelWorld.h"
 
@@ -122,6 +123,43 @@ TEST_F(PopupTest, ClosingTheLowerOfTwoPopupsTakesTheTopEntriesOffTheStacks) {
   scene->CloseCurrentPopup();  // the stack's top is the popup already gone: nothing happens
   EXPECT_TRUE(popups[1]);
   EXPECT_EQ(scene->PanelCount(), 1u);
+}
+
+TEST_F(PopupTest, APopupWithAnAnimatorPlaysCloseAndGoesHalfASecondOfGameTimeLater) {
+  WriteFile("Kelmont/Popups/Shrink.controller.json", R"({
+    "clips": [{"name": "Shrink", "length": 0.25, "tracks": [{"path": "", "property": "scale",
+               "keys": [{"time": 0, "value": [1, 1, 1]}, {"time": 1, "value": [0.5, 0.5, 1]}]}]}],
+    "layers": [{"states": [{"name": "Open"}, {"name": "Close", "clip": "Shrink"}]}]})");
+  WriteFile("Kelmont/Popups/WinPopup.entity.json", R"({ "name": "WinPopup",
+    "components": [ { "type": "UiRect", "sizeDelta": [400, 200] },
+                    { "type": "Animator", "controller": "Kelmont/Popups/Shrink" },
+                    { "type": "WinPopup", "titleText": { "ref": "title" }, "nextLevelButton": { "ref": "button" } } ],
+    "children": [ { "name": "Title", "components": [ { "type": "Text", "id": "title" } ] },
+                  { "name": "Button", "components": [ { "type": "Image" }, { "type": "Button", "id": "button" } ] } ] })");
+  scene->OpenWinPopup();
+  test::StepFrames(world, 3);
+  WinPopup* popup = Find<WinPopup>();
+  ASSERT_TRUE(popup);
+  Ref<Entity> entity(&popup->GetEntity());
+  Animator* animator = entity->GetComponent<Animator>();
+  ASSERT_TRUE(animator && animator->HasController());
+
+  world.GetTime().SetTimeScale(0);
+  popup->OnCloseButtonPressed();
+  EXPECT_TRUE(animator->IsCurrentState("Close"));
+  EXPECT_EQ(scene->OpenPopupCount(), 0u) << "off the stack at once";
+  test::StepSeconds(world, 2);
+  EXPECT_TRUE(entity) << "its half second does not pass while time stands still";
+  EXPECT_EQ(entity->LocalScale(), Vector3::One());
+
+  world.GetTime().SetTimeScale(1);
+  test::StepSeconds(world, 0.3);
+  ASSERT_TRUE(entity);
+  EXPECT_NEAR(entity->LocalScale().x, 0.5f, 1e-4f) << "shrunk by its Close state";
+  test::StepSeconds(world, 0.15);
+  EXPECT_TRUE(entity);
+  test::StepSeconds(world, 0.1);
+  EXPECT_FALSE(entity);
 }
 
 TEST_F(PopupTest, AMissingTemplateLeavesNoPanelBehind) {
