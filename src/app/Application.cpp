@@ -9,6 +9,7 @@
 #include "game/GameRegistration.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelSummary.h"
+#include "game/flow/StateDump.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/content/JsonRead.h"
@@ -151,6 +152,7 @@ int Main(int argc, char** argv) {
 
   RunLimits limits{options.frames, options.seconds, options.untilWinOrLose};
   int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits, options);
+  if (!options.dumpState.empty() && !Kelmont::WriteStateDump(world, options.dumpState) && code == 0) code = 1;
   world.NotifyApplicationQuit();  // writes the preferences
   pointer.StopRecording();
   if (options.headless) fmt::print("{}\n", Kelmont::LevelSummary::Of(world).Line());

@@ -22,6 +22,7 @@ struct Options {
   std::filesystem::path screenshot;  // windowed: PNG of the last frame drawn
   std::filesystem::path recordFile;  // pointer input of the run is written here
   std::filesystem::path replayFile;  // pointer input is played back from here
+  std::filesystem::path dumpState;   // the units' state at the end of the run is written here
 };
 
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.
