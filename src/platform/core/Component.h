@@ -79,6 +79,11 @@ class Component : public Object {
   void CancelInvoke();
   /// Runs a registered step now; logs an error when there is none of that name.
   bool RunStep(StepName name, const std::string& argument = {});
+  /// For a caller that runs one step many times: its place, found once by name (-1 when there
+  /// is none), then run by place. A step keeps its place for the component's life: steps are
+  /// never removed, and registering a name again replaces the step where it stands.
+  int FindStepIndex(StepName name) const;
+  void RunStepAt(int index, const std::string& argument = {});
 
   /// Called by an animator on this entity for each clip event.
   virtual void OnAnimationEvent(const std::string&) {}
