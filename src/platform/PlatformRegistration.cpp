@@ -1,6 +1,7 @@
 #include "platform/PlatformRegistration.h"
 
 #include "platform/content/ComponentRegistry.h"
+#include "platform/core/EventComponents.h"
 #include "platform/navigation/NavigationAgent.h"
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/Collider.h"
@@ -27,6 +28,8 @@ void RegisterPlatformComponents() {
   r.Register<Slider>("Slider");
   r.Register<Button>("Button");
   r.Register<Camera>("Camera");
+  r.Register<SceneStartedEvent>("SceneStartedEvent");
+  r.Register<ApplicationEvents>("ApplicationEvents");
 }
 
 }  // namespace platform
