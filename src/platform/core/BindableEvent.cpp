@@ -27,6 +27,9 @@ bool PersistentCall::Resolve() {
   }
   if (!found) return Fail(fmt::format("\"{}\" has no component \"{}\"", entity->Name(), component));
   step_ = found->FindStepIndex(operation);
+  if (step_ < 0 && !found->IsCreated())
+    return Fail(fmt::format("{} on \"{}\" has no operation \"{}\" yet: its entity has never been active",
+                            component, entity->Name(), operation));
   if (step_ < 0)
     return Fail(fmt::format("{} on \"{}\" has no operation \"{}\"", component, entity->Name(), operation));
   resolved_ = found;

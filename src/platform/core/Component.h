@@ -48,6 +48,8 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   /// Enabled, created and on an entity that is active in the hierarchy.
   bool IsActiveAndEnabled() const { return active_; }
+  /// OnCreate has run (its entity has been active in the hierarchy).
+  bool IsCreated() const { return created_; }
   /// Destroys this component at the end of the current loop phase.
   void Destroy();
 

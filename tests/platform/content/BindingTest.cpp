@@ -35,13 +35,14 @@ class BindingTest : public ::testing::Test {
   }
   ~BindingTest() override { g_calls.clear(); }
 
-  /// An entity "Root" with a recorder "first" (id "rec"), a button whose onClick is `calls`, and
-  /// a child "Bare" (id "bare") carrying nothing.
+  /// An entity "Root" with a recorder "first" (id "rec"), a button whose onClick is `calls`, a
+  /// child "Bare" (id "bare") carrying nothing and an inactive child "Asleep" with a recorder.
   Entity* WithClick(const std::string& calls) {
     return test::InstantiateJson(world, R"({ "name": "Root", "id": "root", "components": [
         { "type": "BindingRecorder", "id": "rec", "name": "first" },
         { "type": "Button", "onClick": )" + calls + R"( } ],
-      "children": [ { "name": "Bare", "id": "bare" } ] })");
+      "children": [ { "name": "Bare", "id": "bare" },
+                    { "name": "Asleep", "id": "asleep", "active": false, "components": [ { "type": "BindingRecorder" } ] } ] })");
   }
   Button& ButtonOf(Entity* e) { return *e->GetComponent<Button>(); }
 
@@ -120,6 +121,8 @@ TEST_F(BindingTest, ABadBindingIsOneErrorLineNamingFileAndCallAndTheOthersStillR
       {R"({ "target": {"ref": "root"}, "component": "BindingRecorder", "operation": "Nope" })",
        "BindingRecorder on \"Root\" has no operation \"Nope\""},
       {R"({ "target": {"ref": "root"}, "operation": "Note" })", "names no component"},
+      {R"({ "target": {"ref": "asleep"}, "component": "BindingRecorder", "operation": "Note" })",
+       "has no operation \"Note\" yet: its entity has never been active"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
