@@ -7,8 +7,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/EntityTemplate.h"
+#include "platform/content/Instantiate.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/PlatformRegistration.h"
+#include "platform/ui/Widgets.h"
 
 
 namespace {
@@ -49,5 +54,54 @@ void BM_FrameWithTickingComponents(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_FrameWithTickingComponents, Spinner)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_FrameWithTickingComponents, FixedSpinner)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A click bound in content to the last of eight steps on the last of six components, against
+// finding that component by type name and its step by name on every call.
+struct Counter : Component {
+  int count = 0;
+  void OnCreate() override {
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G"}) RegisterStep(name, [] {});
+    RegisterStep("Count", [this] { ++count; });
+  }
+};
+
+Entity* BoundButton(World& world) {
+  RegisterPlatformComponents();
+  ComponentRegistry::Instance().Register<Counter>("BenchCounter");
+  auto root = ParseJson(R"({ "name": "Root", "id": "root", "components": [
+      { "type": "UiRect" }, { "type": "Image" }, { "type": "Text" }, { "type": "Shape" },
+      { "type": "Button", "onClick": [ { "target": {"ref": "root"}, "component": "BenchCounter", "operation": "Count" } ] },
+      { "type": "BenchCounter" } ] })",
+                        "bench");
+  static EntityTemplate tree;
+  tree = EntityTemplate{"bench", "bench", *root};
+  return Instantiate(world, tree);
+}
+
+void BM_BoundClick(benchmark::State& state) {
+  World world;
+  world.CreateScene("Bench");
+  Button* button = BoundButton(world)->GetComponent<Button>();
+  button->onClick.Raise();  // the first raise finds the step
+  long allocationsBefore = bench::Allocations();
+  for (auto _ : state) button->onClick.Raise();
+  state.counters["allocs_per_call"] = static_cast<double>(bench::Allocations() - allocationsBefore) / state.iterations();
+}
+BENCHMARK(BM_BoundClick);
+
+void BM_LookUpByNamesEveryCall(benchmark::State& state) {
+  World world;
+  world.CreateScene("Bench");
+  Entity* entity = BoundButton(world);
+  const std::string type = "BenchCounter", step = "Count";
+  for (auto _ : state) {
+    for (size_t i = 0; i < entity->ComponentCount(); ++i)
+      if (Component* c = entity->ComponentAt(i); c->TypeName() == type) {
+        c->RunStep(step);
+        break;
+      }
+  }
+}
+BENCHMARK(BM_LookUpByNamesEveryCall);
 
 }  // namespace

@@ -76,16 +76,43 @@ struct RunLimits {
   }
 };
 
-int RunHeadless(World& world, const RunLimits& limits) {
+/// Tells the world when the application is paused or resumed: each change once, with a line
+/// in the log saying when.
+class ApplicationPause {
+ public:
+  explicit ApplicationPause(World& world) : world_(world) {}
+  /// The resume every run reports right after its first activation: the app has come to the
+  /// foreground.
+  void Launched() { Report(false); }
+  void Set(bool paused) {
+    if (paused != paused_) Report(paused);
+  }
+
+ private:
+  void Report(bool paused) {
+    paused_ = paused;
+    Log::Info("Application {} at frame {}", paused ? "paused" : "resumed", world_.GetTime().frameCount);
+    world_.NotifyApplicationPause(paused);
+  }
+  World& world_;
+  bool paused_ = false;
+};
+
+int RunHeadless(World& world, const RunLimits& limits, ApplicationPause& pause, std::optional<double> resumeAfter) {
   SimulatedClock clock(1.0 / 60.0);
+  if (resumeAfter) pause.Set(true);
   while (!limits.Reached(world)) {
     clock.Tick();
     world.StepFrame(clock.Step());
+    if (resumeAfter && world.GetTime().realtime >= *resumeAfter - 1e-9) {
+      pause.Set(false);
+      resumeAfter.reset();
+    }
   }
   return 0;
 }
 
-int RunWindowed(World& world, const RunLimits& limits, const Options& options) {
+int RunWindowed(World& world, const RunLimits& limits, const Options& options, ApplicationPause& pause) {
   const bool replaying = !options.replayFile.empty();
   Window window;
   if (!window.Open("Kelmont", 1280, 720)) return 1;
@@ -98,21 +125,17 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options) {
     world.Service<PointerInput>().SetDevice(std::move(device));
   }
   // Losing focus and going to the background are one pause; each change is told once.
-  bool paused = false;
-  window.SetEventListener([sdl, &world, &paused](const SDL_Event& e) {
+  window.SetEventListener([sdl, &world, &pause](const SDL_Event& e) {
     if (sdl) {
       sdl->HandleEvent(e);
       world.Service<Screen>().SetSize(sdl->WindowWidth(), sdl->WindowHeight());
     }
-    std::optional<bool> pause;
-    if (e.type == SDL_APP_WILLENTERBACKGROUND) pause = true;
-    else if (e.type == SDL_APP_DIDENTERFOREGROUND) pause = false;
-    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pause = true;
-    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pause = false;
-    if (pause && *pause != paused) {
-      paused = *pause;
-      world.NotifyApplicationPause(paused);
-    }
+    std::optional<bool> paused;
+    if (e.type == SDL_APP_WILLENTERBACKGROUND) paused = true;
+    else if (e.type == SDL_APP_DIDENTERFOREGROUND) paused = false;
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) paused = true;
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) paused = false;
+    if (paused) pause.Set(*paused);
   });
   Renderer renderer;
   if (!renderer.Init()) return 1;
@@ -149,9 +172,12 @@ int Main(int argc, char** argv) {
   if (!options.recordFile.empty() && !pointer.StartRecording(options.recordFile)) return 1;
   if (options.level) world.Prefs().SetInt(Kelmont::LevelManager::LEVEL_NUMBER_KEY, *options.level);
   if (!world.LoadSceneNow(0, SceneLoadMode::Single)) return 1;
+  ApplicationPause pause(world);
+  pause.Launched();
 
   RunLimits limits{options.frames, options.seconds, options.untilWinOrLose};
-  int code = options.headless ? RunHeadless(world, limits) : RunWindowed(world, limits, options);
+  int code = options.headless ? RunHeadless(world, limits, pause, options.resumeAfter)
+                              : RunWindowed(world, limits, options, pause);
   if (!options.dumpState.empty() && !Kelmont::WriteStateDump(world, options.dumpState) && code == 0) code = 1;
   world.NotifyApplicationQuit();  // writes the preferences
   pointer.StopRecording();

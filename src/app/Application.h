@@ -23,6 +23,9 @@ struct Options {
   std::filesystem::path recordFile;  // pointer input of the run is written here
   std::filesystem::path replayFile;  // pointer input is played back from here
   std::filesystem::path dumpState;   // the units' state at the end of the run is written here
+  /// Headless: the app is paused right after its launch and resumed once this many seconds
+  /// of (simulated) real time have passed, as if it had gone to the background and come back.
+  std::optional<double> resumeAfter;
 };
 
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.

@@ -25,6 +25,11 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
   cli.add_option("--dump-state", options.dumpState, "At the end of the run, write every unit's state to this JSON file");
   cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);
+  double resumeAfter = -1;
+  cli.add_option("--resume-after", resumeAfter,
+                 "Headless: pause the app right after its launch and resume it after this many seconds of "
+                 "(simulated) real time, as a trip to the background and back")
+      ->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -32,6 +37,13 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   }
   if (frames > 0) options.frames = frames;
   if (seconds > 0) options.seconds = seconds;
+  if (resumeAfter >= 0) {
+    if (!options.headless) {
+      platform::Log::Error("--resume-after is for headless runs: a window has its own focus");
+      return 2;
+    }
+    options.resumeAfter = resumeAfter;
+  }
   if (!platform::Log::ParseLevel(logLevel, options.logLevel)) {
     platform::Log::Error("Unknown log level \"{}\"", logLevel);
     return 2;

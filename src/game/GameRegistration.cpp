@@ -54,6 +54,9 @@ void RegisterGameComponents() {
   r.Register<Configuration::DataKeeper>("DataKeeper");
   r.Register<ResourcesManager>("ResourcesManager");
   r.Register<BaseReusable>("BaseReusable");
+  // The static helpers, under their own names, for authored controls.
+  r.Register<SceneLoaderSteps>("SceneLoader");
+  r.Register<PlayerPrefsHelperSteps>("PlayerPrefsHelper");
 }
 
 void ResetGameStatics() {

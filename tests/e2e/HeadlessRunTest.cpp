@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/storage/Preferences.h"
@@ -78,6 +79,45 @@ TEST_F(HeadlessRunTest, AKilledRunHasAlreadyWrittenItsPreferences) {
   platform::Preferences prefs(file);
   EXPECT_EQ(capture.Count(platform::LogLevel::Error), 0u) << "the file is complete";
   EXPECT_EQ(prefs.GetInt("levelNumber"), 3);
+}
+
+// The fixture's boot scene counts, in the preferences, the pauses, resumes and quits its
+// ApplicationEvents hear.
+TEST_F(HeadlessRunTest, PausesAndResumesFromTheCommandLineReachTheComponentsListening) {
+  struct Case {
+    const char* arguments;
+    int resumed, paused;
+    std::vector<std::string> lines;  // the run's pause and resume lines, in order
+  };
+  const Case cases[] = {
+      {"", 1, 0, {"Application resumed at frame 0"}},
+      {"--resume-after 1",
+       2,
+       1,
+       {"Application resumed at frame 0", "Application paused at frame 0", "Application resumed at frame 60"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::filesystem::remove_all(dataDir);
+    test::RunResult run = test::RunKelmont(std::string("--headless --seconds 2 --content '") + KELMONT_TEST_FIXTURES +
+                                           "/app' " + c.arguments + " " + DataDir());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> lines;
+    for (size_t at = run.output.find("Application "); at != std::string::npos; at = run.output.find("Application ", at + 1))
+      lines.push_back(run.output.substr(at, run.output.find('\n', at) - at));
+    EXPECT_EQ(lines, c.lines) << run.output;
+    platform::Preferences prefs(dataDir / "prefs.json");
+    EXPECT_EQ(prefs.GetInt("resumed"), c.resumed);
+    EXPECT_EQ(prefs.GetInt("paused"), c.paused);
+    EXPECT_EQ(prefs.GetInt("quit"), 1) << "the end of the run is a quit";
+  }
+}
+
+TEST_F(HeadlessRunTest, ResumeAfterIsForHeadlessRunsOnly) {
+  test::RunResult run = test::RunKelmont("--frames 1 --resume-after 1 " + DataDir());
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.output.find("--resume-after is for headless runs"), std::string::npos) << run.output;
+  EXPECT_NE(test::RunKelmont("--headless --frames 1 --resume-after -2 " + DataDir()).exitCode, 0);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ Routine BaseScene::FadeAlpha(Ref<Image> image, float targetAlpha, float time, st
   if (onComplete) onComplete();
 }
 
+void BaseScene::OnCreate() { RegisterStep("CloseCurrentPopup", [this] { CloseCurrentPopup(); }); }
+
 void BaseScene::ClosePopup() {
   if (currentPopups.empty()) return;
   Ref<Entity> popup = currentPopups.back();

@@ -34,6 +34,8 @@ class BaseScene : public platform::Component {
   void ClosePopup();
 
   size_t OpenPopupCount() const { return currentPopups.size(); }
+  /// Offers CloseCurrentPopup to authored controls.
+  void OnCreate() override;
   size_t PanelCount() const { return currentPanels.size(); }
   platform::Canvas* GetCanvas() const { return canvas.Get(); }
 

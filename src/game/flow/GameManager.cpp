@@ -22,6 +22,7 @@ void GameManager::OnCreate() {
     return;
   }
   staticThis = this;
+  RegisterStep("PauseGame", [this] { PauseGame(); });
   GetEntity().MarkPersistent();
   GetWorld().GetTime().SetTargetFrameRate(60);
 }

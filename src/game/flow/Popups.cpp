@@ -35,6 +35,11 @@ void SetInputEnabled(bool enabled) {
 }
 }  // namespace
 
+void LevelEndPopup::OnCreate() {
+  Popup::OnCreate();
+  RegisterStep("OnCloseButtonPressed", [this] { OnCloseButtonPressed(); });
+}
+
 void LevelEndPopup::OnActivate() {
   SetInputEnabled(false);
   if (nextLevelButton) nextLevelButton->onClick.Subscribe(this, &LevelEndPopup::NextLevelButtonClicked);

@@ -1,8 +1,8 @@
 #pragma once
 // Popups opened by a scene's root: the base that closes itself, and the two end-of-level
 // popups whose button moves on to the next level or retries this one.
+#include "platform/core/BindableEvent.h"
 #include "platform/core/Component.h"
-#include "platform/core/Event.h"
 #include "platform/routines/Routine.h"
 
 namespace platform {
@@ -20,12 +20,19 @@ class Popup : public platform::Component {
  public:
   /// The scene that opened this popup; set right after instantiation.
   platform::Ref<BaseScene> parentScene;
-  platform::Event<> onOpen;
-  platform::Event<> onClose;
+  /// Raised before the popup's first frame tick, and first thing when it closes; content binds
+  /// calls to both beside the listeners code adds.
+  platform::BindableEvent onOpen;
+  platform::BindableEvent onClose;
 
   /// With an animator, plays its "Close" state and goes half a second of game time later
   /// (so not while time stands still); without one, goes at once.
   void Close();
+
+  template <class V> void Describe(V& v) {
+    v("onOpen", onOpen);
+    v("onClose", onClose);
+  }
 
   void OnCreate() override;
   void OnStart() override { onOpen.Raise(); }
@@ -43,10 +50,13 @@ class LevelEndPopup : public Popup {
   void OnCloseButtonPressed() { Close(); }
 
   template <class V> void Describe(V& v) {
+    Popup::Describe(v);
     v("titleText", titleText);
     v("nextLevelButton", nextLevelButton);
   }
 
+  /// Offers OnCloseButtonPressed to an authored close button.
+  void OnCreate() override;
   void OnActivate() override;
   void OnStart() override;
   void OnDeactivate() override;

@@ -1,7 +1,10 @@
 #pragma once
 // Two small static helpers for authored content: additive scene loading by build index and
-// preferences-store initialisers.
+// preferences-store initialisers. Content reaches them through a component of each one's name
+// ("SceneLoader", "PlayerPrefsHelper") whose steps call them.
 #include <string>
+
+#include "platform/core/Component.h"
 
 class SceneLoader {
  public:
@@ -19,3 +22,20 @@ class PlayerPrefsHelper {
   static void InitInt(const std::string& key, int defaultValue);
   static void InitFloat(const std::string& key, float defaultValue);
 };
+
+namespace Kelmont {
+
+/// Steps "LoadScene" and "UnloadScene", each given a build index.
+class SceneLoaderSteps : public platform::Component {
+ public:
+  void OnCreate() override;
+};
+
+/// Steps "IncInt" (a key), "InitInt" (a key and a whole number) and "InitFloat" (a key and a
+/// number); the two-argument ones get them as "key,value".
+class PlayerPrefsHelperSteps : public platform::Component {
+ public:
+  void OnCreate() override;
+};
+
+}  // namespace Kelmont

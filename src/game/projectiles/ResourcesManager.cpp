@@ -30,6 +30,7 @@ void ResourcesManager::OnCreate() {
     return;
   }
   staticThis = this;
+  RegisterStep("ClearReusables", [this] { ClearReusables(); });
 }
 
 void ResourcesManager::LogMissing(const std::string& assetName) {

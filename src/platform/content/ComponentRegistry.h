@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/content/JsonEvents.h"
 #include "platform/content/JsonRefs.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Component.h"

@@ -118,6 +118,15 @@ bool Component::RunStep(StepName name, const std::string& argument) {
   return false;
 }
 
+int Component::FindStepIndex(StepName name) const {
+  const NamedStep* s = FindStep(name);
+  return s ? static_cast<int>(s - steps_.data()) : -1;
+}
+
+void Component::RunStepAt(int index, const std::string& argument) {
+  if (index >= 0 && static_cast<size_t>(index) < steps_.size()) Run(*steps_[index].body, argument);
+}
+
 bool SendStep(Entity& entity, StepName name, const std::string& argument) {
   bool any = false;
   // By index: a step may add components to the entity; those are not sent this one.

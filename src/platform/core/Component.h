@@ -48,6 +48,8 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   /// Enabled, created and on an entity that is active in the hierarchy.
   bool IsActiveAndEnabled() const { return active_; }
+  /// OnCreate has run (its entity has been active in the hierarchy).
+  bool IsCreated() const { return created_; }
   /// Destroys this component at the end of the current loop phase.
   void Destroy();
 
@@ -79,6 +81,11 @@ class Component : public Object {
   void CancelInvoke();
   /// Runs a registered step now; logs an error when there is none of that name.
   bool RunStep(StepName name, const std::string& argument = {});
+  /// For a caller that runs one step many times: its place, found once by name (-1 when there
+  /// is none), then run by place. A step keeps its place for the component's life: steps are
+  /// never removed, and registering a name again replaces the step where it stands.
+  int FindStepIndex(StepName name) const;
+  void RunStepAt(int index, const std::string& argument = {});
 
   /// Called when this entity or one of its parents moved, for components that asked for it.
   virtual void OnTransformChanged() {}

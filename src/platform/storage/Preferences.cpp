@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/content/JsonRead.h"
+#include "platform/core/BindableEvent.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -36,11 +37,28 @@ Preferences::Preferences(World& world, std::filesystem::path file) : world_(&wor
   hooks_[1] = world.AddHook(LoopHook::AfterSceneChange, [this] { SaveIfChanged(); });
   hooks_[2] = world.AddHook(LoopHook::AfterApplicationPause, [this] { SaveIfChanged(); });
   hooks_[3] = world.AddHook(LoopHook::AfterApplicationQuit, [this] { Save(); });
+  // Content's bound calls read their stored arguments from the world's store.
+  auto& reader = world.Service<SettingReader>();
+  reader.read = [this](const std::string& key) { return GetText(key); };
+  reader.owner = this;
 }
 
 Preferences::~Preferences() {
-  if (world_)
-    for (HookHandle h : hooks_) world_->RemoveHook(h);
+  if (!world_) return;
+  for (HookHandle h : hooks_) world_->RemoveHook(h);
+  if (SettingReader* reader = world_->FindService<SettingReader>(); reader && reader->owner == this) *reader = {};
+}
+
+std::optional<std::string> Preferences::GetText(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::string>) return v;
+        else return fmt::format("{}", v);
+      },
+      it->second);
 }
 
 int Preferences::GetInt(const std::string& key, int fallback) const {

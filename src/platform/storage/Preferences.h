@@ -36,6 +36,9 @@ class Preferences {
   int GetInt(const std::string& key, int fallback = 0) const;
   float GetFloat(const std::string& key, float fallback = 0) const;
   std::string GetString(const std::string& key, const std::string& fallback = "") const;
+  /// The stored value as text, whatever its type (a float in its shortest exact form); none
+  /// when the key is absent.
+  std::optional<std::string> GetText(const std::string& key) const;
   void SetInt(const std::string& key, int value) { Set(key, value); }
   /// A value that is not finite is refused with an error line.
   void SetFloat(const std::string& key, float value);

@@ -3,6 +3,7 @@
 // with a UiRect (added when missing) under a canvas.
 #include <string>
 
+#include "platform/core/BindableEvent.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Vector.h"
@@ -100,6 +101,7 @@ class Slider : public Component {
 };
 
 /// Raises onClick when the pointer goes down and up again over it while it is interactable.
+/// Content binds calls to onClick beside the listeners code adds.
 class Button : public Component {
  public:
   bool Interactable() const { return interactable_; }
@@ -107,9 +109,12 @@ class Button : public Component {
   /// A click as the pointer would make it: nothing while not interactable or not active.
   void Click();
 
-  Event<> onClick;
+  BindableEvent onClick;
 
-  template <class V> void Describe(V& v) { v("interactable", interactable_); }
+  template <class V> void Describe(V& v) {
+    v("interactable", interactable_);
+    v("onClick", onClick);
+  }
   void OnCreate() override;
 
  private:
