@@ -14,6 +14,8 @@
 //   Sync      every unit moved, then the collision world brought up to date
 //   Tick      whole fixed ticks of the field: crowd, sync, on every tenth the scan and new
 //             destinations for everyone; mean, p99 and worst, and the tick over the crowd alone
+//   Units     the same field played by the shipped unit templates themselves (tracker, mover,
+//             animator and its handler) seeking each other: whole frames of one fixed tick each
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
@@ -34,7 +36,10 @@
 #include "game/ai/Target.h"
 #include "game/configuration/Constants.h"
 #include "game/configuration/DataKeeper.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/ai/Mover.h"
+#include "game/ai/TargetTracker.h"
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -469,6 +474,90 @@ void BM_Tick(benchmark::State& state) {
       steadyTicks ? static_cast<double>(allocations) / static_cast<double>(steadyTicks) : 0;
 }
 
+/// The shipped templates on the field, left to choose, walk and animate by themselves.
+class UnitField {
+ public:
+  UnitField() {
+    Kelmont::ResetGameStatics();
+    Log::SetLevel(LogLevel::Off);
+    app::Options options;
+    options.contentDir = KELMONT_CONTENT_DIR;
+    if (!app::ConfigureWorld(world, options)) return;
+    world.Prefs().SetInt("levelNumber", 999);
+    world.CreateScene("Units");
+    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdStart_ = Clock::now(); });
+    NavigationMesh& navigation = world.Service<NavigationMesh>();
+    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdTime_ += Clock::now() - crowdStart_; });
+    NavigationSettings settings = navigation.Settings();
+    settings.cellSize = 0.3f;
+    navigation.SetSettings(settings);
+    world.CreateEntity("GameManager")->AddComponent<Kelmont::GameManager>();
+    world.CreateEntity("DataKeeper")->AddComponent<DataKeeper>();
+    world.CreateEntity("LevelManager")->AddComponent<Kelmont::LevelManager>();
+    world.CreateEntity("ResourcesManager")->AddComponent<Kelmont::ResourcesManager>();
+    Entity* ground = world.CreateEntity("Ground");
+    auto* box = ground->AddComponent<BoxCollider>();
+    box->SetCenter({0, -0.5f, 0});
+    box->SetSize({2 * kHalfField, 1, 2 * kHalfField});
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> xz(-kHalfField + 2, kHalfField - 2);
+    if (Entity* shelter = Kelmont::ResourcesManager::Get<Entity>("Shelter")) {
+      shelter->SetPosition({0, 0, 0});
+      shelter->SetActive(true);
+    }
+    const char* kinds[] = {"Zombie", "Zombie", "Zombie", "ZombieFast", "ZombieFast", "ZombieBoss",
+                           "Soldier", "Soldier", "Bomber", "Medic", "Mechanic"};
+    int made = 0;
+    for (int i = 0; i < kUnits; ++i) {
+      Target* t = Kelmont::ResourcesManager::Get<Target>(kinds[i % std::size(kinds)]);
+      if (!t || !t->GetEntity().GetComponent<Kelmont::AI::Mover>()) return;  // not a walking unit template
+      t->GetEntity().SetPosition({xz(rng), 0, xz(rng)});
+      t->GetEntity().SetActive(true);
+      ++made;
+    }
+    for (int i = 0; i < 100; ++i) world.StepFrame(0.02);  // mesh, first scans, everyone under way
+    ready = made == kUnits && navigation.HasMesh();
+  }
+
+  World world;
+  bool ready = false;
+  Clock::time_point crowdStart_;
+  Clock::duration crowdTime_{};
+};
+
+void BM_Units(benchmark::State& state) {
+  static UnitField* field = new UnitField();  // like the other field, kept to the end of the process
+  UnitField& f = *field;
+  if (!f.ready) {
+    state.SkipWithError("the unit templates could not be placed (each needs a mover)");
+    return;
+  }
+  std::vector<double> ticks;
+  ticks.reserve(4096);
+  int64_t allocations = 0;
+  f.crowdTime_ = {};
+  for (auto _ : state) {
+    const int64_t before = bench::Allocations();
+    const auto start = Clock::now();
+    f.world.StepFrame(0.02);  // one frame of exactly one fixed tick: ticks, frame ticks, animators
+    ticks.push_back(Ms(Clock::now() - start));
+    allocations += bench::Allocations() - before;
+  }
+  std::vector<double> sorted = ticks;
+  std::sort(sorted.begin(), sorted.end());
+  double mean = 0;
+  for (double t : ticks) mean += t;
+  const double n = static_cast<double>(std::max<size_t>(ticks.size(), 1));
+  mean /= n;
+  const double crowdMean = Ms(f.crowdTime_) / n;
+  state.counters["mean_ms"] = mean;
+  state.counters["p99_ms"] = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  state.counters["worst_ms"] = sorted.empty() ? 0 : sorted.back();
+  state.counters["crowd_ms"] = crowdMean;
+  state.counters["crowd_ratio"] = crowdMean > 0 ? mean / crowdMean : 0;
+  state.counters["allocs_per_tick"] = static_cast<double>(allocations) / n;
+}
+
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crowd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pool)->Unit(benchmark::kMicrosecond);
@@ -479,5 +568,6 @@ BENCHMARK(BM_Pose);
 BENCHMARK(BM_Registry)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sync)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tick)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Units)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
