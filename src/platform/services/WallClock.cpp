@@ -1,5 +1,8 @@
 #include "platform/services/WallClock.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdio>
 #include <iomanip>
 #include <locale>
@@ -20,15 +23,31 @@ std::string Format(WallClock::TimePoint t, const char* format) {
   return out.str();
 }
 
-/// The whole text must be the form: a trailing remainder is no date.
-std::optional<std::tm> Parse(std::string_view text, const char* format) {
+/// The current C++ locale's own pattern behind %c or %x: the library's reader does not
+/// expand those two itself (it reads nothing), so it is given the pattern they stand for.
+std::string PatternOf(nl_item item) {
+  std::string name = std::locale().name();
+  locale_t c = newlocale(LC_ALL_MASK, name == "*" ? "C" : name.c_str(), locale_t(0));
+  if (!c) c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  std::string pattern = nl_langinfo_l(item, c);
+  freelocale(c);
+  return pattern;
+}
+
+/// Reads `text` in the form `format` writes. The reader stops quietly at a short text and
+/// skips what it does not check (the weekday's agreement), so the date read must write
+/// back to exactly the text.
+std::optional<std::tm> Parse(std::string_view text, const char* format, nl_item item) {
   std::tm local{};
   std::istringstream in{std::string(text)};
   in.imbue(std::locale());
-  in >> std::get_time(&local, format);
+  const std::string pattern = PatternOf(item);
+  in >> std::get_time(&local, pattern.c_str());
   if (in.fail()) return std::nullopt;
-  in >> std::ws;
-  if (!in.eof()) return std::nullopt;
+  local.tm_isdst = -1;
+  std::tm check = local;
+  const std::time_t t = std::mktime(&check);
+  if (t == -1 || Format(std::chrono::system_clock::from_time_t(t), format) != text) return std::nullopt;
   return local;
 }
 
@@ -103,7 +122,7 @@ std::string WallClock::FormatIso(TimePoint t) { return Format(t, "%Y-%m-%dT%H:%M
 std::string WallClock::FormatGeneral(TimePoint t) { return Format(t, "%c"); }
 
 std::optional<WallClock::TimePoint> WallClock::ParseGeneral(std::string_view text) {
-  auto local = Parse(text, "%c");
+  auto local = Parse(text, "%c", D_T_FMT);
   if (!local) return std::nullopt;
   return FromTm(*local);
 }
@@ -111,7 +130,7 @@ std::optional<WallClock::TimePoint> WallClock::ParseGeneral(std::string_view tex
 std::string WallClock::FormatShortDate(TimePoint t) { return Format(t, "%x"); }
 
 std::optional<WallClock::TimePoint> WallClock::ParseShortDate(std::string_view text) {
-  auto local = Parse(text, "%x");
+  auto local = Parse(text, "%x", D_FMT);
   if (!local) return std::nullopt;
   local->tm_hour = local->tm_min = local->tm_sec = 0;
   return FromTm(*local);
