@@ -53,7 +53,7 @@ TEST(WallClock, CalendarHelpersKeepTheTimeOfDay) {
 TEST(WallClock, GeneralAndShortDateFormsRoundTripInTheCurrentLocale) {
   const std::locale saved;
   std::vector<std::string> names = {"C"};
-  for (const char* other : {"en_US.UTF-8", "de_DE.UTF-8", "en_GB.UTF-8"}) {
+  for (const char* other : {"C.utf8", "en_US.UTF-8", "de_DE.UTF-8", "en_GB.UTF-8"}) {
     try {
       std::locale probe(other);
       names.push_back(other);
