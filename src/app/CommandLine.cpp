@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/services/WallClock.h"
+
 namespace app {
 
 int ParseCommandLine(int argc, char** argv, Options& options) {
@@ -30,6 +32,12 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
                  "Headless: pause the app right after its launch and resume it after this many seconds of "
                  "(simulated) real time, as a trip to the background and back")
       ->check(CLI::NonNegativeNumber);
+  std::string now;
+  cli.add_option("--journal", options.journalFile, "Write every call into and notification out of the outside services here");
+  cli.add_option("--services", options.servicesFile, "JSON file: how the outside services' stand-ins behave");
+  cli.add_flag("--offline", options.offline, "No network: the connectivity probe fails without a request");
+  cli.add_flag("--dev", options.developmentBuild, "Run as a development build");
+  cli.add_option("--now", now, "Start the wall clock at this local time, YYYY-MM-DDTHH:MM:SS");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -43,6 +51,13 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
       return 2;
     }
     options.resumeAfter = resumeAfter;
+  }
+  if (!now.empty()) {
+    options.now = platform::WallClock::ParseIso(now);
+    if (!options.now) {
+      platform::Log::Error("--now \"{}\": expected a local time YYYY-MM-DDTHH:MM:SS", now);
+      return 2;
+    }
   }
   if (!platform::Log::ParseLevel(logLevel, options.logLevel)) {
     platform::Log::Error("Unknown log level \"{}\"", logLevel);

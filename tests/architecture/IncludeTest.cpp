@@ -32,7 +32,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"platform/visuals", {"platform/core", "platform/math"}},
     {"platform/effects", {"platform/core", "platform/math", "platform/time", "platform/visuals"}},
     {"platform/animation", {"platform/core", "platform/math", "platform/time", "platform/content", "platform/routines"}},
-    {"platform/services", {"platform/core", "platform/content", "platform/storage"}},
+    {"platform/services", {"platform/core", "platform/content", "platform/storage", "platform/time", "platform/routines"}},
     {"platform/render", {"platform/core", "platform/math", "platform/time", "platform/ui", "platform/visuals",
                          "platform/effects"}},
     {"platform", {"platform/core", "platform/math", "platform/content", "platform/physics", "platform/navigation",
