@@ -9,6 +9,7 @@
 #include "game/GameRegistration.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelSummary.h"
+#include "monetization/MonetizationRegistration.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/content/JsonRead.h"
@@ -59,6 +60,7 @@ bool ConfigureWorld(World& world, const Options& options) {
   world.SetSceneBuilder([&world](Scene& scene) { return BuildSceneFromContent(world, scene); });
   RegisterPlatformComponents();
   Kelmont::RegisterGameComponents();
+  Monetization::RegisterMonetizationComponents();
   return true;
 }
 
