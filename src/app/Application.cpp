@@ -14,7 +14,15 @@
 #include "platform/PlatformRegistration.h"
 #include "platform/content/JsonRead.h"
 #include "platform/content/ResourceLoader.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/core/Random.h"
+#include "platform/services/HttpWebRequests.h"
+#include "platform/services/LocalAdMediation.h"
+#include "platform/services/LocalAnalytics.h"
+#include "platform/services/LocalDeviceServices.h"
+#include "platform/services/ServiceJournal.h"
+#include "platform/services/ServiceSettings.h"
+#include "platform/services/WallClock.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/input/PointerInput.h"
@@ -61,7 +69,29 @@ bool ConfigureWorld(World& world, const Options& options) {
   RegisterPlatformComponents();
   Kelmont::RegisterGameComponents();
   Monetization::RegisterMonetizationComponents();
+  ConfigureServices(world, options);
   return true;
+}
+
+void ConfigureServices(World& world, const Options& options) {
+  // The queue first: it must outlive every service whose workers post to it.
+  world.Service<MainThreadQueue>();
+  if (!options.journalFile.empty()) world.Service<ServiceJournal>().Open(options.journalFile);
+  auto& settings = world.EmplaceService<ServiceSettings>();
+  if (!options.servicesFile.empty()) settings.LoadFile(options.servicesFile);
+  settings.offline = options.offline;
+  settings.developmentBuild = options.developmentBuild;
+  auto& clock = world.EmplaceService<WallClock>();
+  if (options.now) clock.SetStart(*options.now);
+  world.EmplaceService<LocalAdMediation>();
+  world.EmplaceService<LocalGameAnalytics>();
+  world.EmplaceService<LocalAppMetrics>();
+  world.EmplaceService<LocalAttribution>();
+  world.EmplaceService<LocalEventAnalytics>();
+  world.EmplaceService<LocalSocialEvents>();
+  world.EmplaceService<LocalNotificationService>();
+  world.EmplaceService<LocalStoreReview>();
+  world.EmplaceService<HttpWebRequests>();
 }
 
 namespace {

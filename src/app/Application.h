@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,11 @@ struct Options {
   std::filesystem::path screenshot;  // windowed: PNG of the last frame drawn
   std::filesystem::path recordFile;  // pointer input of the run is written here
   std::filesystem::path replayFile;  // pointer input is played back from here
+  std::filesystem::path journalFile;   // the outside services' journal is written here
+  std::filesystem::path servicesFile;  // how the service stand-ins behave
+  bool offline = false;                // the connectivity probe fails without a request
+  bool developmentBuild = false;
+  std::optional<std::chrono::system_clock::time_point> now;  // the wall clock's start
 };
 
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.
@@ -30,6 +36,11 @@ std::filesystem::path DefaultDataDir();
 /// Makes a world ready to boot: content root, preferences file, build list, component
 /// registry and layers. False (after an error line) when the content cannot be used.
 bool ConfigureWorld(platform::World& world, const Options& options);
+
+/// Gives the world its outside services, as local stand-ins, with their settings, wall clock
+/// and journal. A services file or journal that cannot be used: an error line, and the game
+/// goes on with the defaults or without a journal file.
+void ConfigureServices(platform::World& world, const Options& options);
 
 /// Parses the command line and runs the game; the process exit code.
 int Main(int argc, char** argv);

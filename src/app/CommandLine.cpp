@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/services/WallClock.h"
+
 namespace app {
 
 int ParseCommandLine(int argc, char** argv, Options& options) {
@@ -24,6 +26,12 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   cli.add_option("--screenshot", options.screenshot, "Windowed: write the last frame drawn to this PNG file");
   cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
   cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);
+  std::string now;
+  cli.add_option("--journal", options.journalFile, "Write every call into and notification out of the outside services here");
+  cli.add_option("--services", options.servicesFile, "JSON file: how the outside services' stand-ins behave");
+  cli.add_flag("--offline", options.offline, "No network: the connectivity probe fails without a request");
+  cli.add_flag("--dev", options.developmentBuild, "Run as a development build");
+  cli.add_option("--now", now, "Start the wall clock at this local time, YYYY-MM-DDTHH:MM:SS");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -31,6 +39,13 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   }
   if (frames > 0) options.frames = frames;
   if (seconds > 0) options.seconds = seconds;
+  if (!now.empty()) {
+    options.now = platform::WallClock::ParseIso(now);
+    if (!options.now) {
+      platform::Log::Error("--now \"{}\": expected a local time YYYY-MM-DDTHH:MM:SS", now);
+      return 2;
+    }
+  }
   if (!platform::Log::ParseLevel(logLevel, options.logLevel)) {
     platform::Log::Error("Unknown log level \"{}\"", logLevel);
     return 2;

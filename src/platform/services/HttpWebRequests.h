@@ -1,0 +1,38 @@
+#pragma once
+// The web service: real HTTP GETs with cpp-httplib, each on a worker thread of its own, their
+// completion posted to the main-thread queue. Timeouts come from ServiceSettings' "web"
+// section. When the service goes, running requests are stopped (their sockets shut), finished
+// workers are joined and any still stuck in a connect are left to end on their own: they
+// hold nothing of the world.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/services/ServiceDelivery.h"
+#include "platform/services/WebRequests.h"
+
+namespace platform {
+
+class HttpWebRequests final : public WebRequests, StandIn {
+ public:
+  explicit HttpWebRequests(World& world);
+  ~HttpWebRequests() override;
+  std::shared_ptr<WebRequest> Get(const std::string& url) override;
+
+  size_t RunningCount() const;
+
+  struct Link;
+  struct Flight;
+
+ private:
+  void Complete(const std::shared_ptr<WebRequest>& request, const std::string& url, int status, std::string error,
+                std::string body);
+  void JoinFinished();
+
+  std::shared_ptr<Link> link_;
+  std::vector<std::pair<std::shared_ptr<Flight>, std::thread>> flights_;
+};
+
+}  // namespace platform
