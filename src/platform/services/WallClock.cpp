@@ -22,13 +22,13 @@ std::string Format(WallClock::TimePoint t, const char* format) {
 
 /// The whole text must be the form: a trailing remainder is no date.
 std::optional<std::tm> Parse(std::string_view text, const char* format) {
+  // Read the C library's way: libstdc++'s get_time takes %c as a success that reads nothing.
   std::tm local{};
-  std::istringstream in{std::string(text)};
-  in.imbue(std::locale());
-  in >> std::get_time(&local, format);
-  if (in.fail()) return std::nullopt;
-  in >> std::ws;
-  if (!in.eof()) return std::nullopt;
+  const std::string copy(text);
+  const char* end = strptime(copy.c_str(), format, &local);
+  if (!end) return std::nullopt;
+  while (*end == ' ') ++end;
+  if (*end != '\0') return std::nullopt;
   return local;
 }
 
