@@ -1,5 +1,7 @@
 #include "monetization/ads/InternetChecker.h"
 
+#include <functional>
+
 #include "platform/core/World.h"
 #include "platform/services/ServiceSettings.h"
 #include "platform/services/WebRequests.h"
@@ -17,7 +19,9 @@ Routine InternetChecker::Probe() {
   World& world = GetWorld();
   // The request has its own timeouts; none is added here.
   std::shared_ptr<WebRequest> request = WebRequests::Of(world).Get(world.Service<ServiceSettings>().ProbeUrl());
-  co_await WaitUntilTrue{[request] { return request->isDone; }};
+  auto* requestState = request.get();
+  std::function<bool()> done1 = [requestState] { return requestState->isDone; };
+  co_await WaitUntilTrue{done1};
   SetIsInternetAvilable(request->Succeeded());
   probeInFlight = {};
 }

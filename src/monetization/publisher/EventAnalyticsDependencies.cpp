@@ -1,5 +1,7 @@
 #include "monetization/publisher/EventAnalyticsDependencies.h"
 
+#include <functional>
+
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -30,7 +32,9 @@ void EventAnalyticsDependencies::OnStart() {
 Routine EventAnalyticsDependencies::CheckDependencies() {
   EventAnalytics& events = EventAnalytics::Of(GetWorld());
   std::shared_ptr<DependencyCheck> check = events.CheckAndFixDependencies();
-  co_await WaitUntilTrue{[check] { return check->isDone; }};
+  auto* checkState = check.get();
+  std::function<bool()> done1 = [checkState] { return checkState->isDone; };
+  co_await WaitUntilTrue{done1};
   if (check->status != DependencyStatus::Available) {
     Log::Error("Could not resolve all {} dependencies: {}", SERVICE_NAME, ToString(check->status));
     co_return;

@@ -1,5 +1,6 @@
 #include "monetization/publisher/QuillonInternalBehaviour.h"
 
+#include <functional>
 #include <algorithm>
 #include <cctype>
 #include <fmt/format.h>
@@ -51,7 +52,8 @@ Routine QuillonInternalBehaviour::StartUp() {
   co_await NextFrame{};  // the tracking-consent step; this build has nothing more to ask
   Analytics::AnalyticsManager::Initialize(*_quillonSettings);
   RoutineHandle notifications = StartRoutine(NotificationStartUp(*_quillonSettings));
-  co_await WaitUntilTrue{[notifications] { return !notifications.IsRunning(); }};
+  std::function<bool()> done1 = [notifications] { return !notifications.IsRunning(); };
+  co_await WaitUntilTrue{done1};
   Log::Info("{}", fmt::format("<color=#{0:02X}{1:02X}{2:02X}>{3}</color>", 0, 255, 0, "[Quillon SDK] QuillonSDK initialized!"));
 }
 
@@ -65,7 +67,8 @@ Routine QuillonInternalBehaviour::NotificationStartUp(QuillonSettings settings) 
   // A malformed time has said so; nothing is scheduled in this run.
   if (!Notifications::NotificationController::SetNotificationTime(settings.pushNotificationTime)) co_return;
   RoutineHandle registering = StartRoutine(Notifications::NotificationController::instance()->RegisterNotifications());
-  co_await WaitUntilTrue{[registering] { return !registering.IsRunning(); }};
+  std::function<bool()> done2 = [registering] { return !registering.IsRunning(); };
+  co_await WaitUntilTrue{done2};
 }
 
 }  // namespace Quillon::Internal

@@ -1,5 +1,7 @@
 #include "monetization/publisher/StoreReviewManager.h"
 
+#include <functional>
+
 #include "platform/core/Log.h"
 #include "platform/services/StoreReview.h"
 
@@ -16,11 +18,15 @@ void StoreReviewManager::AskReview() {
 Routine StoreReviewManager::Review() {
   StoreReview& review = StoreReview::Of(GetWorld());
   std::shared_ptr<ReviewFlowRequest> request = review.RequestReviewFlow();
-  co_await WaitUntilTrue{[request] { return request->isDone; }};
+  auto* requestState = request.get();
+  std::function<bool()> done1 = [requestState] { return requestState->isDone; };
+  co_await WaitUntilTrue{done1};
   if (request->error != StoreReview::kNoError) co_return;
   // The launch's own error is not reported.
   std::shared_ptr<ServiceOperation> launch = review.LaunchReviewFlow(request->info);
-  co_await WaitUntilTrue{[launch] { return launch->isDone; }};
+  auto* launchState = launch.get();
+  std::function<bool()> done2 = [launchState] { return launchState->isDone; };
+  co_await WaitUntilTrue{done2};
 }
 
 }  // namespace Quillon::Internal
