@@ -10,6 +10,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelSummary.h"
 #include "game/flow/StateDump.h"
+#include "monetization/MonetizationRegistration.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/content/JsonRead.h"
@@ -68,6 +69,7 @@ bool ConfigureWorld(World& world, const Options& options) {
   world.SetSceneBuilder([&world](Scene& scene) { return BuildSceneFromContent(world, scene); });
   RegisterPlatformComponents();
   Kelmont::RegisterGameComponents();
+  Monetization::RegisterMonetizationComponents();
   ConfigureServices(world, options);
   return true;
 }

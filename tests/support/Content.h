@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/GameRegistration.h"
+#include "monetization/MonetizationRegistration.h"
 #include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
@@ -18,6 +19,7 @@ namespace test {
 inline void RegisterAllComponents() {
   platform::RegisterPlatformComponents();
   Kelmont::RegisterGameComponents();
+  Monetization::RegisterMonetizationComponents();
 }
 
 /// Instantiates `json` (one entity tree) under `parent`, or as a root of the active scene.
