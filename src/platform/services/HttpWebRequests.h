@@ -3,7 +3,8 @@
 // completion posted to the main-thread queue. Timeouts come from ServiceSettings' "web"
 // section. When the service goes, running requests are stopped (their sockets shut), finished
 // workers are joined and any still stuck in a connect are left to end on their own: they
-// hold nothing of the world.
+// hold nothing of the world. The world's MainThreadQueue must be made before this service
+// (the app and the first use through WebRequests::Of do so), so the queue outlives it.
 #include <atomic>
 #include <memory>
 #include <mutex>
