@@ -10,6 +10,7 @@
 #include "game/ai/Interactor.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Log.h"
 
 using Kelmont::AI::Target;
 using Kelmont::AI::TargetTracker;
@@ -157,9 +158,12 @@ TEST_F(TargetTrackerTest, WithoutAnEntryForItsLayerAUnitNeverTargets) {
   EXPECT_EQ(raised, 0);
 }
 
-TEST_F(TargetTrackerTest, TheMaskNamesEveryKnownLayerOfTheEntry) {
-  Zombie();
-  units.FixedTicks(1);
+TEST_F(TargetTrackerTest, TheMaskNamesEveryKnownLayerOfTheEntryAndAnUnknownOneIsDroppedWithoutAWord) {
+  platform::LogCapture log;
+  test::UnitWorld world{kAttractions};  // the table is read (and cleaned) while the log listens
+  tracker = world.Make(UnitJson("Zombie", "zombie", 0, 0, R"({"type": "TargetTracker"})"))->GetComponent<TargetTracker>();
+  world.FixedTicks(1);
+  EXPECT_EQ(log.Count(platform::LogLevel::Error) + log.Count(platform::LogLevel::Warning), 0u);
   using platform::LayerTable;
   EXPECT_EQ(tracker->LayerMask(), LayerTable::Bit(13) | LayerTable::Bit(10) | LayerTable::Bit(16) | LayerTable::Bit(18));
 }
