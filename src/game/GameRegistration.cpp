@@ -20,6 +20,8 @@
 #include "game/ui/ProgressBar.h"
 #include "game/ui/WorldCanvas.h"
 #include "game/projectiles/BaseReusable.h"
+#include "game/projectiles/CurvilinearMover.h"
+#include "game/projectiles/Projectile.h"
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/TypeRegistry.h"
@@ -54,6 +56,10 @@ void RegisterGameComponents() {
   r.Register<Configuration::DataKeeper>("DataKeeper");
   r.Register<ResourcesManager>("ResourcesManager");
   r.Register<BaseReusable>("BaseReusable");
+  r.Register<CurvilinearMover>("CurvilinearMover");
+  r.Register<Projectile>("Projectile");
+  r.Register<Bullet>("Bullet");
+  r.Register<Rocket>("Rocket");
 }
 
 void ResetGameStatics() {
