@@ -145,10 +145,17 @@ void CurvilinearMover::Step() {
   // The offset frame: forward towards the goal (level unless curvature is local), world up as
   // the hint, so its right axis is always horizontal. The rotation is worked out here and
   // handed to the anchor, rather than read back from it.
-  const Quaternion frame = Quaternion::LookRotation(PositionForLooking() - start, Vector3::Up());
+  // Worked out again only when the view changes: once per move unless a target moves.
+  const Vector3 view = PositionForLooking() - start;
+  if (!(view.x == frameView.x && view.y == frameView.y && view.z == frameView.z)) {
+    frameView = view;
+    frame = Quaternion::LookRotation(view, Vector3::Up());
+    frameRight = frame * Vector3::Right();
+    frameUp = frame * Vector3::Up();
+  }
   anchor->SetPositionAndRotation(start, frame);
-  const Vector3 right = frame * Vector3::Right();
-  const Vector3 up = frame * Vector3::Up();
+  const Vector3 right = frameRight;
+  const Vector3 up = frameUp;
 
   const float tau = Clamp01(static_cast<float>((CurrentTime() - *movementStartTime) / duration));
   const float progress = Clamp01(mainCurve ? mainCurve->Evaluate(tau) : tau);

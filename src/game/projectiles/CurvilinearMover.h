@@ -10,6 +10,7 @@
 // line evenly (progress = time), an empty list or an entry without a curve bends nothing.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -122,6 +123,10 @@ class CurvilinearMover : public platform::Component {
   float curveMultiplierY = 0;
   std::optional<double> movementStartTime;
   bool movementInProgress = false;
+  // The offset frame of the last step and the view it was made for (NaN: none yet).
+  platform::Vector3 frameView{std::numeric_limits<float>::quiet_NaN(), 0, 0};
+  platform::Quaternion frame;
+  platform::Vector3 frameRight, frameUp;
   // Counts moves, so a step can tell that a handler of its own event replaced or dropped it.
   uint32_t moveSerial = 0;
   std::function<void()> onComplete;
