@@ -20,6 +20,8 @@
 #include "game/ui/ProgressBar.h"
 #include "game/ui/WorldCanvas.h"
 #include "game/projectiles/BaseReusable.h"
+#include "game/projectiles/CurvilinearMover.h"
+#include "game/projectiles/Projectile.h"
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/TypeRegistry.h"
@@ -57,6 +59,10 @@ void RegisterGameComponents() {
   // The static helpers, under their own names, for authored controls.
   r.Register<SceneLoaderSteps>("SceneLoader");
   r.Register<PlayerPrefsHelperSteps>("PlayerPrefsHelper");
+  r.Register<CurvilinearMover>("CurvilinearMover");
+  r.Register<Projectile>("Projectile");
+  r.Register<Bullet>("Bullet");
+  r.Register<Rocket>("Rocket");
 }
 
 void ResetGameStatics() {

@@ -35,6 +35,17 @@ void Component::SetEnabled(bool enabled) {
   else if (!enabled && active_) GetWorld().DeactivateComponent(*this);
 }
 
+void Component::SelectTicks(uint8_t mask) {
+  tickMask_ = mask;
+  if (!active_) return;  // activation reads the mask
+  World& world = GetWorld();
+  for (int k = 0; k < kTickKinds; ++k) {
+    const bool wanted = mask & (1u << k);
+    if (wanted && tickIndex_[k] < 0) world.AddTicker(*this, static_cast<TickKind>(k));
+    else if (!wanted && tickIndex_[k] >= 0) world.RemoveTicker(*this, static_cast<TickKind>(k));
+  }
+}
+
 void Component::Destroy() {
   if (destroyRequested_) return;
   destroyRequested_ = true;

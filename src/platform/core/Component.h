@@ -113,6 +113,10 @@ class Component : public Object {
   /// The entity's T, added when it has none: how a component declares a sibling it cannot
   /// work without (called from OnCreate, so the sibling is there before anyone activates).
   template <class T> T* RequireComponent();
+  /// Narrows the ticks this component takes part in to `mask` (bits of TickKind), for a class
+  /// whose setting picks one tick: only the picked one then costs. `mask` holds only ticks the
+  /// class overrides. Takes effect at once, also while active.
+  void SelectTicks(uint8_t mask);
   void ListenToTransformChanges() { listensToTransform_ = true; }
   void ListenToActiveFlag() { listensToActiveFlag_ = true; }
   void ListenToLayerChanges() { listensToLayer_ = true; }

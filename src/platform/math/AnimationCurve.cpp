@@ -20,6 +20,20 @@ void AnimationCurve::AddKey(CurveKey key) {
   keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), key, Earlier), key);
 }
 
+size_t AnimationCurve::MoveKey(size_t index, CurveKey key) {
+  keys_[index] = key;
+  // Only this key can be out of place: walk it left or right to where it belongs.
+  while (index > 0 && Earlier(keys_[index], keys_[index - 1])) {
+    std::swap(keys_[index], keys_[index - 1]);
+    --index;
+  }
+  while (index + 1 < keys_.size() && Earlier(keys_[index + 1], keys_[index])) {
+    std::swap(keys_[index], keys_[index + 1]);
+    ++index;
+  }
+  return index;
+}
+
 float AnimationCurve::Evaluate(float time) const {
   if (keys_.empty()) return 0.f;
   // Written so that NaN reads as before the first key.

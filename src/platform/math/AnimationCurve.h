@@ -5,6 +5,7 @@
 // last key's value; no keys give 0.
 //
 // Content: { "keys": [ { "time": 0, "value": 0, "inTangent": 0, "outTangent": 2 }, ... ] }
+#include <cstddef>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,9 @@ class AnimationCurve {
   const std::vector<CurveKey>& Keys() const { return keys_; }
   /// Goes after any key of the same time.
   void AddKey(CurveKey key);
+  /// Replaces key `index` (which must exist) in place, keeping the keys sorted by time; gives
+  /// the key's index afterwards. Lets a user pin a curve's ends without copying it.
+  size_t MoveKey(size_t index, CurveKey key);
 
   template <class V> void Describe(V& v) { v("keys", keys_); }
   void AfterRead();

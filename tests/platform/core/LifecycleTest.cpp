@@ -54,6 +54,36 @@ TEST_F(LifecycleTest, StartRunsBeforeTheFirstFixedAndFrameTick) {
   EXPECT_EQ(log, (std::vector<std::string>{"r.frame", "r.late"}));
 }
 
+// A component whose setting picks one of the ticks it overrides.
+class PickedTick : public Recorder {
+ public:
+  void Pick(uint8_t mask) { SelectTicks(mask); }
+};
+
+TEST_F(LifecycleTest, SelectedTicksAreTheOnlyOnesRunAndChangeAtOnce) {
+  Entity* e = world.CreateEntity("E");
+  auto* c = e->AddComponent<PickedTick>();
+  world.StepFrame(0.02);
+  log.clear();
+
+  c->Pick(1u << kLateTick);  // while active
+  world.StepFrame(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"r.late"}));
+  log.clear();
+
+  e->SetActive(false);
+  c->Pick(1u << kFixedTick);  // while inactive: the next activation reads it
+  e->SetActive(true);
+  log.clear();
+  world.StepFrame(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"r.fixed"}));
+  log.clear();
+
+  c->Pick((1u << kFrameTick) | (1u << kFixedTick));
+  world.StepFrame(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"r.fixed", "r.frame"}));
+}
+
 TEST_F(LifecycleTest, InactiveEntityCreatesItsComponentsOnFirstActivationOnly) {
   Entity* e = world.CreateEntity("E");
   e->SetActive(false);

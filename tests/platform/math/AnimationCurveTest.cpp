@@ -60,6 +60,30 @@ TEST(AnimationCurveTest, KeysGivenOrAddedOutOfOrderAreSorted) {
   EXPECT_NEAR(curve.Evaluate(0.5f), 3.f, 1e-6f);
 }
 
+TEST(AnimationCurveTest, AMovedKeyTakesItsPlaceByTimeAndReportsIt) {
+  struct Case {
+    const char* what;
+    size_t index;
+    CurveKey key;
+    size_t expectedIndex;
+    std::vector<float> expectedTimes;
+  };
+  const Case cases[] = {
+      {"stays in place", 0, {0.5f, 9, 0, 0}, 0, {0.5f, 1, 3}},
+      {"ends pinned inside the old span", 2, {2, 9, 0, 0}, 2, {0, 1, 2}},
+      {"passes its right neighbour", 0, {2, 9, 0, 0}, 1, {1, 2, 3}},
+      {"passes both to the left", 2, {-1, 9, 0, 0}, 0, {-1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    AnimationCurve curve = ThreeKeys();
+    EXPECT_EQ(curve.MoveKey(c.index, c.key), c.expectedIndex) << c.what;
+    std::vector<float> times;
+    for (const CurveKey& k : curve.Keys()) times.push_back(k.time);
+    EXPECT_EQ(times, c.expectedTimes) << c.what;
+    EXPECT_EQ(curve.Keys()[c.expectedIndex].value, 9.f) << c.what;
+  }
+}
+
 struct Holder {
   AnimationCurve sink;
   template <class V> void Describe(V& v) { v("sink", sink); }
