@@ -2,6 +2,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/content/ComponentRegistry.h"
+#include "platform/effects/ParticleEffect.h"
 #include "platform/navigation/NavigationAgent.h"
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/Collider.h"
@@ -29,6 +30,7 @@ void RegisterPlatformComponents() {
   r.Register<Button>("Button");
   r.Register<Camera>("Camera");
   r.Register<Animator>("Animator");
+  r.Register<ParticleEffect>("ParticleEffect");
 }
 
 }  // namespace platform
