@@ -24,6 +24,7 @@
 #include "platform/services/ServiceJournal.h"
 #include "platform/services/ServiceSettings.h"
 #include "platform/services/WallClock.h"
+#include "platform/effects/ParticleEffect.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/input/PointerInput.h"
@@ -53,6 +54,9 @@ struct BuildList {
 
 bool ConfigureWorld(World& world, const Options& options) {
   Random::Seed(options.seed);
+  // Effects scatter from a stream of their own, seeded from the run's seed: a run repeats
+  // exactly, and drawing effects or not never shifts the game's draws.
+  world.EmplaceService<ParticleSystem>(options.seed);
   world.EmplaceService<ResourceLoader>(options.contentDir);
   world.SetDataDirectory(options.dataDir);
   world.EmplaceService<Preferences>(options.dataDir.empty() ? std::filesystem::path()

@@ -5,6 +5,8 @@
 #include "game/ai/Target.h"
 #include "game/ai/animation/AnimatorHandler.h"
 #include "game/ai/animation/StateMachineEventSender.h"
+#include "game/ai/behaviours/Fighter.h"
+#include "game/ai/behaviours/Healer.h"
 #include "game/ai/Mover.h"
 #include "game/ai/TargetTracker.h"
 #include "game/configuration/Constants.h"
@@ -14,6 +16,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/Popups.h"
 #include "game/flow/SceneLoader.h"
+#include "game/flow/Shelter.h"
 #include "game/player/PlayerInputManager.h"
 #include "game/player/PlayerMovementController.h"
 #include "game/ui/FPSCounter.h"
@@ -40,10 +43,14 @@ void RegisterGameComponents() {
   r.Register<MainScene>("MainScene");
   r.Register<WinPopup>("WinPopup");
   r.Register<LosePopup>("LosePopup");
+  r.Register<::Shelter>("Shelter");
+  r.Register<::Building>("Building");
   r.Register<AI::Health>("Health");
   r.Register<AI::Target>("Target");
   r.Register<AI::TargetTracker>("TargetTracker");
   r.Register<AI::Mover>("Mover");
+  r.Register<AI::Behaviours::Fighter>("Fighter");
+  r.Register<AI::Behaviours::Healer>("Healer");
   r.Register<AI::Animation::AnimatorHandler>("AnimatorHandler");
   platform::TypeRegistry<platform::StateBehaviour>::Instance().Register<AI::Animation::StateMachineEventSender>(
       "StateMachineEventSender");

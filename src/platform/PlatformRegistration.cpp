@@ -3,6 +3,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/core/EventComponents.h"
+#include "platform/effects/ParticleEffect.h"
 #include "platform/navigation/NavigationAgent.h"
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/Collider.h"
@@ -32,6 +33,7 @@ void RegisterPlatformComponents() {
   r.Register<Animator>("Animator");
   r.Register<SceneStartedEvent>("SceneStartedEvent");
   r.Register<ApplicationEvents>("ApplicationEvents");
+  r.Register<ParticleEffect>("ParticleEffect");
 }
 
 }  // namespace platform

@@ -52,6 +52,30 @@ in vec4 vertexColor;
 out vec4 fragment;
 void main() { fragment = vertexColor; })";
 
+// Billboards: colour per vertex, faded towards the rim so a square reads as a soft dot.
+constexpr const char* kBillboardVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 corner;
+layout(location = 2) in vec4 color;
+uniform mat4 viewProjection;
+out vec2 offset;
+out vec4 vertexColor;
+void main() {
+  offset = corner;
+  vertexColor = color;
+  gl_Position = viewProjection * vec4(position, 1.0);
+})";
+
+constexpr const char* kBillboardFragment = R"(#version 330 core
+in vec2 offset;
+in vec4 vertexColor;
+out vec4 fragment;
+void main() {
+  float rim = 1.0 - smoothstep(0.55, 1.0, length(offset));
+  if (rim <= 0.0) discard;
+  fragment = vec4(vertexColor.rgb, vertexColor.a * rim);
+})";
+
 unsigned Compile(GLenum type, const char* source) {
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
@@ -152,14 +176,23 @@ Renderer::~Renderer() {
   }
   glDeleteBuffers(1, &overlayVbo_);
   glDeleteVertexArrays(1, &overlayVao_);
+  glDeleteBuffers(1, &billboardVbo_);
+  glDeleteVertexArrays(1, &billboardVao_);
   glDeleteProgram(solidProgram_);
   glDeleteProgram(flatProgram_);
+  glDeleteProgram(billboardProgram_);
 }
 
 bool Renderer::Init() {
   solidProgram_ = Link(kSolidVertex, kSolidFragment);
   flatProgram_ = Link(kFlatVertex, kFlatFragment);
-  if (!solidProgram_ || !flatProgram_) return false;
+  billboardProgram_ = Link(kBillboardVertex, kBillboardFragment);
+  if (!solidProgram_ || !flatProgram_ || !billboardProgram_) return false;
+  solidMvp_ = glGetUniformLocation(solidProgram_, "modelViewProjection");
+  solidNormal_ = glGetUniformLocation(solidProgram_, "normalMatrix");
+  solidColor_ = glGetUniformLocation(solidProgram_, "color");
+  flatScreen_ = glGetUniformLocation(flatProgram_, "screen");
+  billboardViewProjection_ = glGetUniformLocation(billboardProgram_, "viewProjection");
   Upload(meshes_[static_cast<int>(ShapeKind::Box)], BoxMesh());
   Upload(meshes_[static_cast<int>(ShapeKind::Sphere)], SphereMesh());
   Upload(meshes_[static_cast<int>(ShapeKind::Cylinder)], CylinderMesh());
@@ -171,6 +204,16 @@ bool Renderer::Init() {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(2 * sizeof(float)));
+  glGenVertexArrays(1, &billboardVao_);
+  glGenBuffers(1, &billboardVbo_);
+  glBindVertexArray(billboardVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex), reinterpret_cast<void*>(5 * sizeof(float)));
   glBindVertexArray(0);
   return true;
 }
@@ -200,9 +243,16 @@ void Renderer::BeginFrame(int width, int height, Color clear) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   overlay_.clear();
+  billboards_.clear();
 }
 
-void Renderer::SetCamera(const glm::mat4& view, const glm::mat4& projection) { viewProjection_ = projection * view; }
+void Renderer::SetCamera(const glm::mat4& view, const glm::mat4& projection) {
+  viewProjection_ = projection * view;
+  // The view's first two rows are the world directions that land on screen x and y (its
+  // rotation part is orthogonal, mirrored or not).
+  cameraRight_ = glm::normalize(glm::vec3(view[0][0], view[1][0], view[2][0]));
+  cameraUp_ = glm::normalize(glm::vec3(view[0][1], view[1][1], view[2][1]));
+}
 
 void Renderer::DrawMesh(ShapeKind kind, const glm::mat4& model, Color color) {
   const Mesh& mesh = meshes_[static_cast<int>(kind)];
@@ -210,9 +260,9 @@ void Renderer::DrawMesh(ShapeKind kind, const glm::mat4& model, Color color) {
   glUseProgram(solidProgram_);
   glm::mat4 mvp = viewProjection_ * model;
   glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-  glUniformMatrix4fv(glGetUniformLocation(solidProgram_, "modelViewProjection"), 1, GL_FALSE, glm::value_ptr(mvp));
-  glUniformMatrix3fv(glGetUniformLocation(solidProgram_, "normalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-  glUniform4fv(glGetUniformLocation(solidProgram_, "color"), 1, glm::value_ptr(ToVec(color)));
+  glUniformMatrix4fv(solidMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
+  glUniformMatrix3fv(solidNormal_, 1, GL_FALSE, glm::value_ptr(normal));
+  glUniform4fv(solidColor_, 1, glm::value_ptr(ToVec(color)));
   glBindVertexArray(mesh.vao);
   glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
 }
@@ -229,6 +279,35 @@ void Renderer::DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center
   DrawMesh(ShapeKind::Cylinder, glm::scale(at, {diameter, body, diameter}), color);
   for (float end : {-0.5f, 0.5f})
     DrawMesh(ShapeKind::Sphere, glm::scale(glm::translate(at, {0, end * body, 0}), glm::vec3(diameter)), color);
+}
+
+void Renderer::DrawBillboard(Vector3 center, float size, Color c) {
+  if (!(size > 0) || !(c.a > 0)) return;
+  const glm::vec3 p(center.x, center.y, center.z);
+  const glm::vec3 r = cameraRight_ * (size * 0.5f), u = cameraUp_ * (size * 0.5f);
+  auto at = [&](float x, float y) {
+    glm::vec3 q = p + r * x + u * y;
+    return BillboardVertex{q.x, q.y, q.z, x, y, c.r, c.g, c.b, c.a};
+  };
+  const BillboardVertex a = at(-1, -1), b = at(-1, 1), d = at(1, 1), e = at(1, -1);
+  billboards_.insert(billboards_.end(), {a, b, d, a, d, e});
+}
+
+void Renderer::FlushBillboards() {
+  if (billboards_.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);  // see-through: they hide neither the shapes nor each other
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(billboardProgram_);
+  glUniformMatrix4fv(billboardViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glBindVertexArray(billboardVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(billboards_.size() * sizeof(BillboardVertex)),
+               billboards_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(billboards_.size()));
+  glDepthMask(GL_TRUE);
+  billboards_.clear();
 }
 
 void Renderer::DrawQuad(const Vector2 q[4], Color c) {
@@ -268,7 +347,7 @@ void Renderer::FlushOverlay() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(flatProgram_);
-  glUniform2f(glGetUniformLocation(flatProgram_, "screen"), static_cast<float>(width_), static_cast<float>(height_));
+  glUniform2f(flatScreen_, static_cast<float>(width_), static_cast<float>(height_));
   glBindVertexArray(overlayVao_);
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_.size() * sizeof(Vertex2D)), overlay_.data(), GL_STREAM_DRAW);
@@ -277,6 +356,7 @@ void Renderer::FlushOverlay() {
 }
 
 void Renderer::EndFrame() {
+  FlushBillboards();
   FlushOverlay();
   glBindVertexArray(0);
 }

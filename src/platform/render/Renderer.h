@@ -1,6 +1,6 @@
 #pragma once
-// Draws solid primitives with one light, and flat rectangles and text over them, with OpenGL
-// 3.3 core. Knows nothing of entities: the scene drawer feeds it.
+// Draws solid primitives with one light, see-through billboards among them, and flat
+// rectangles and text over them, with OpenGL 3.3 core. Knows nothing of entities: the scene drawer feeds it.
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -25,6 +25,10 @@ class Renderer {
   void SetCamera(const glm::mat4& view, const glm::mat4& projection);
   /// `entity` is the entity's local-to-world matrix; `center` and `size` are in its space.
   void DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center, Vector3 size, Color color);
+  /// A round, soft-edged square of `size` world units facing the camera. Billboards are
+  /// gathered and drawn in one call after every shape (they test depth but do not write it),
+  /// so set the camera first.
+  void DrawBillboard(Vector3 center, float size, Color color);
   /// Screen-space drawing in pixels, origin bottom left, y up; drawn after every shape.
   /// Corners lower left, upper left, upper right, lower right.
   void DrawQuad(const Vector2 corners[4], Color color);
@@ -39,15 +43,22 @@ class Renderer {
  private:
   struct Mesh { unsigned vao = 0, vbo = 0; int vertices = 0; };
   struct Vertex2D { float x, y, r, g, b, a; };
+  struct BillboardVertex { float x, y, z, u, v, r, g, b, a; };
   void Upload(Mesh& mesh, const std::vector<float>& positionsAndNormals);
+  void FlushBillboards();
   void FlushOverlay();
   void DrawMesh(ShapeKind mesh, const glm::mat4& model, Color color);
 
-  unsigned solidProgram_ = 0, flatProgram_ = 0;
+  unsigned solidProgram_ = 0, flatProgram_ = 0, billboardProgram_ = 0;
+  // Uniform locations, looked up once when the programs are built.
+  int solidMvp_ = -1, solidNormal_ = -1, solidColor_ = -1, flatScreen_ = -1, billboardViewProjection_ = -1;
   Mesh meshes_[4];
   unsigned overlayVao_ = 0, overlayVbo_ = 0;
+  unsigned billboardVao_ = 0, billboardVbo_ = 0;
   std::vector<Vertex2D> overlay_;
+  std::vector<BillboardVertex> billboards_;
   glm::mat4 viewProjection_{1.0f};
+  glm::vec3 cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0};  // world directions of the view's x and y
   int width_ = 0, height_ = 0;
 };
 

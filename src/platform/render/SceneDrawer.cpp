@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Entity.h"
+#include "platform/effects/ParticleEffect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/visuals/Shape.h"
 
@@ -58,6 +59,12 @@ void DrawShapes(World& world, Renderer& renderer) {
   world.ForEachRoot([&](const Entity& root) { DrawEntity(root, renderer, scratch); });
 }
 
+void DrawParticles(World& world, Renderer& renderer) {
+  const ParticleSystem* system = world.FindService<ParticleSystem>();
+  if (!system) return;
+  for (const Particle& p : system->Particles()) renderer.DrawBillboard(p.position, p.size, p.color);
+}
+
 void DrawUi(World& world, Renderer& renderer) {
   std::vector<UiDrawItem> items;
   world.Service<UiSystem>().BuildDrawList(items);
@@ -82,6 +89,7 @@ void DrawWorld(World& world, Renderer& renderer, int width, int height, Color ba
   CameraView view = camera ? ViewOf(*camera, width, height) : DefaultCameraView(width, height);
   renderer.SetCamera(view.view, view.projection);
   DrawShapes(world, renderer);
+  DrawParticles(world, renderer);
   DrawUi(world, renderer);
   renderer.EndFrame();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Draws what the world holds: every visible shape of the loaded scenes through the scene's
-// camera. Screen overlays are drawn by whoever knows them, after this.
+// Draws what the world holds: every visible shape of the loaded scenes and every live particle
+// through the scene's camera. Screen overlays are drawn by whoever knows them, after this.
 #include <glm/glm.hpp>
 
 #include "platform/core/World.h"
@@ -23,10 +23,12 @@ CameraView DefaultCameraView(int width, int height);
 CameraView ViewOf(const Camera& camera, int width, int height);
 
 void DrawShapes(World& world, Renderer& renderer);
+/// Every live particle, as one batch of billboards.
+void DrawParticles(World& world, Renderer& renderer);
 /// Every visible UI element, bottom first, over the shapes.
 void DrawUi(World& world, Renderer& renderer);
 
-/// One frame: shapes through the main camera (or the default view), then the UI.
+/// One frame: shapes and particles through the main camera (or the default view), then the UI.
 void DrawWorld(World& world, Renderer& renderer, int width, int height, Color background);
 
 }  // namespace platform

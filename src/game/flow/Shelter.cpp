@@ -1,0 +1,30 @@
+#include "game/flow/Shelter.h"
+
+#include "game/flow/BaseScene.h"
+#include "platform/core/Entity.h"
+#include "platform/core/World.h"
+#include "platform/effects/Tween.h"
+
+using namespace platform;
+
+void Shelter::OnCreate() {
+  if (!health) health = GetComponent<Kelmont::AI::Health>();
+}
+
+void Shelter::OnStart() { mainScene = GetWorld().FindComponent<Kelmont::MainScene>(); }
+
+void Shelter::OnActivate() {
+  if (health) health->onDie.Subscribe(this, &Shelter::EndGame);
+}
+
+void Shelter::OnDeactivate() {
+  if (health) health->onDie.Unsubscribe(this, &Shelter::EndGame);
+}
+
+void Shelter::EndGame() {
+  Building* building = GetWorld().FindComponent<Building>();
+  mesh = building ? &building->GetEntity() : nullptr;
+  if (ParticleEffect* explosion = onDieExplosion.Get()) explosion->Play();
+  if (Entity* m = mesh.Get()) GetWorld().Service<TweenSystem>().MoveTo(*m, SUNK_POSITION, SINKING_SECONDS);
+  if (Kelmont::MainScene* scene = mainScene.Get()) scene->OpenLosePopup();
+}
