@@ -242,6 +242,7 @@ class Builder {
             }
             track.values.push_back(v);
           }
+          clip.tracks.push_back(std::move(track));
         }
       }
       {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -359,5 +360,45 @@ TEST_F(ShippedUnits, HealersWorkWhileTheInteractionLastsAndWalkAgainAfter) {
     Seconds(0.5);
     EXPECT_TRUE(animator->IsCurrentState("Move"));
     animator->GetEntity().Destroy();
+  }
+}
+TEST_F(ShippedUnits, EveryUnitVisiblyWalksAndStandsStillWhenItStops) {
+  // The angle between the legs and the rise and fall of the body over two seconds.
+  struct Motion {
+    float legs = 0, bob = 0;
+  };
+  auto watch = [&](Animator* animator) {
+    Entity* body = animator->GetEntity().FindChild("Body");
+    Entity* legL = body->FindChild("LegL");
+    Entity* legR = body->FindChild("LegR");
+    Motion m;
+    float low = 1e9f, high = -1e9f;
+    for (int frame = 0; frame < 120; ++frame) {
+      test::StepFrames(game.world, 1);
+      const auto a = legL->LocalRotation(), b = legR->LocalRotation();
+      const float dot = std::min(1.f, std::abs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w));
+      m.legs = std::max(m.legs, 2 * std::acos(dot) * 57.29578f);
+      low = std::min(low, body->LocalPosition().y);
+      high = std::max(high, body->LocalPosition().y);
+    }
+    m.bob = high - low;
+    return m;
+  };
+  for (const std::string& name : ShippedControllers()) {
+    for (const float variant : {0.f, 5.f, 9.f}) {
+      SCOPED_TRACE(name + " variant " + std::to_string(variant));
+      Animator* animator = Bare(name);
+      animator->SetFloat(NameHash("WalkIndex"), variant);
+      animator->SetFloat(NameHash("VelocityZ"), 1);
+      const Motion walking = watch(animator);
+      EXPECT_GE(walking.legs, 25.f);
+      EXPECT_GE(walking.bob, 0.02f);
+      animator->SetFloat(NameHash("VelocityZ"), 0);
+      test::StepFrames(game.world, 10);
+      const Motion standing = watch(animator);
+      EXPECT_LE(standing.legs, 10.f);
+      EXPECT_LT(standing.bob, walking.bob);
+      animator->GetEntity().Destroy();
+    }
   }
 }
