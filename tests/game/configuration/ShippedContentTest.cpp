@@ -214,7 +214,7 @@ class ShippedUnits : public ShippedContent {
 
 }  // namespace
 
-TEST_F(ShippedUnits, EveryUnitTemplateIsAnAnimatedUnitThatKnowsWhoItIsAfter) {
+TEST_F(ShippedUnits, EveryUnitTemplateIsWholeAnimatedAndLooksForTargets) {
   for (const std::string& name : kUnits) {
     SCOPED_TRACE(name);
     LogCapture capture;
