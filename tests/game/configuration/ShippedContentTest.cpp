@@ -168,15 +168,13 @@ const std::vector<std::string> kUnits{"Zombie", "ZombieFast", "ZombieBoss", "Sol
                                       "Bomber", "Medic",      "Mechanic",   "Player"};
 
 /// The names of every shipped animation controller, read from the folder.
+/// The units' controllers: each unit kind's, named after it (the popups have their own).
 std::vector<std::string> ShippedControllers() {
   std::vector<std::string> names;
-  const std::string suffix = ".controller.json";
-  for (const auto& f : std::filesystem::directory_iterator(KELMONT_CONTENT_DIR "/Kelmont/Animation")) {
-    const std::string file = f.path().filename().string();
-    if (file.size() > suffix.size() && file.ends_with(suffix))
-      names.push_back("Kelmont/Animation/" + file.substr(0, file.size() - suffix.size()));
+  for (const std::string& unit : kUnits) {
+    EXPECT_TRUE(std::filesystem::exists(KELMONT_CONTENT_DIR "/Kelmont/Animation/" + unit + ".controller.json")) << unit;
+    names.push_back("Kelmont/Animation/" + unit);
   }
-  std::sort(names.begin(), names.end());
   return names;
 }
 

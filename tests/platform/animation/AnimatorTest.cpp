@@ -515,6 +515,7 @@ TEST_F(AnimatorTest, BrokenControllersAreRefusedWithOneLineNamingFileAndPlace) {
 namespace {
 
 TEST(ShippedControllers, EveryControllerInContentReadsCleanly) {
+  test::RegisterAllComponents();  // the state behaviours content names are the game's
   const std::filesystem::path content = std::filesystem::path(KELMONT_TEST_FIXTURES).parent_path().parent_path() / "content";
   size_t read = 0;
   for (auto& entry : std::filesystem::recursive_directory_iterator(content)) {
