@@ -332,8 +332,9 @@ TEST_F(ShippedUnits, EveryZombieStrikesHitThenEndAndWalksOnInTheVariantItHad) {
       animator->SetFloat(NameHash("WalkIndex"), variant);
       animator->SetFloat(NameHash("VelocityZ"), 1);
       Seconds(0.5);
-      const std::string walk(animator->CurrentStateInfo().shortName);
-      EXPECT_NE(walk, "Pick");
+      // Every walk state is "Walk"; the variant is the sub-machine it is in.
+      const std::string walk(animator->CurrentStateInfo().fullPath);
+      EXPECT_EQ(animator->CurrentStateInfo().shortName, "Walk");
       animator->SetTrigger(NameHash("Interact"));
       Seconds(0.2);
       EXPECT_TRUE(animator->IsCurrentState("Attack"));
@@ -356,7 +357,7 @@ TEST_F(ShippedUnits, HealersWorkWhileTheInteractionLastsAndWalkAgainAfter) {
     EXPECT_TRUE(animator->IsCurrentState("Heal"));
     animator->SetBool(NameHash("Interaction"), false);
     Seconds(0.5);
-    EXPECT_TRUE(animator->IsCurrentState("Move"));
+    EXPECT_TRUE(animator->IsCurrentState("Walk"));
     animator->GetEntity().Destroy();
   }
 }
