@@ -154,6 +154,10 @@ class Field {
       Target* t = Kelmont::ResourcesManager::Get<Target>(kinds[i % std::size(kinds)]);
       if (!t) return;
       Entity& e = t->GetEntity();
+      // This field plays the units' choices itself (ScanAll, Retarget): their own parts stay off.
+      for (Component* own : {static_cast<Component*>(e.GetComponent<Kelmont::AI::TargetTracker>()),
+                             static_cast<Component*>(e.GetComponent<Kelmont::AI::Mover>())})
+        if (own) own->SetEnabled(false);
       auto* agent = e.GetComponent<NavigationAgent>();
       if (!agent) agent = e.AddComponent<NavigationAgent>();
       agent->SetRadius(0.4f);

@@ -25,6 +25,12 @@ int32_t ComponentTypes::Learn(uint32_t classIndex, uint32_t typeId, int32_t offs
 
 Component::~Component() = default;
 
+void Component::ListenToTransformChanges() {
+  if (listensToTransform_) return;
+  listensToTransform_ = true;
+  if (entity_ && !destroyed_) entity_->AddTransformListeners(1);
+}
+
 World& Component::GetWorld() const { return entity_->GetWorld(); }
 
 void Component::SetEnabled(bool enabled) {

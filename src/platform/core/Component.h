@@ -117,7 +117,7 @@ class Component : public Object {
   /// whose setting picks one tick: only the picked one then costs. `mask` holds only ticks the
   /// class overrides. Takes effect at once, also while active.
   void SelectTicks(uint8_t mask);
-  void ListenToTransformChanges() { listensToTransform_ = true; }
+  void ListenToTransformChanges();
   void ListenToActiveFlag() { listensToActiveFlag_ = true; }
   void ListenToLayerChanges() { listensToLayer_ = true; }
 

@@ -89,6 +89,7 @@ void Entity::CollectBecomingInactive(std::vector<Entity*>& out) {
 }
 
 std::unique_ptr<Entity> Entity::DetachFromOwner() {
+  if (parent_) parent_->AddTransformListeners(-transformListeners_);
   auto& list = parent_ ? parent_->children_ : scene_->roots_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == this) {
@@ -117,6 +118,7 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
     parent_ = parent;
     scene_ = nullptr;
     parent->children_.push_back(std::move(self));
+    parent->AddTransformListeners(transformListeners_);
   } else {
     parent_ = nullptr;
     scene_ = scene;
@@ -221,7 +223,16 @@ void Entity::LookAt(Vector3 worldPoint, Vector3 up) {
   SetRotation(Quaternion::LookRotation(d, up));
 }
 
+void Entity::AddTransformListeners(int64_t delta) {
+  if (delta == 0) return;
+  for (Entity* e = this; e; e = e->parent_) e->transformListeners_ += delta;
+}
+
 void Entity::NotifyTransformChanged() {
+  if (transformListeners_ == 0) {
+    MarkPoseStale();
+    return;
+  }
   poseStale_ = true;
   for (auto& c : components_)
     if (c->listensToTransform_ && !c->destroyed_) c->OnTransformChanged();
@@ -235,6 +246,7 @@ Component* Entity::Attach(std::unique_ptr<Component> component, uint8_t tickMask
   c->tickMask_ = tickMask;
   components_.push_back(std::move(component));
   componentClasses_.push_back(c->classIndex_);
+  if (c->listensToTransform_) AddTransformListeners(1);
   if (activeInHierarchy_) {
     c->created_ = true;
     c->OnCreate();

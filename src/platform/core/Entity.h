@@ -143,6 +143,8 @@ class Entity : public Object {
   static constexpr uint32_t kGoneComponent = UINT32_MAX;
   void MarkPoseStale();
   void NotifyTransformChanged();
+  /// Adds `delta` to the count of transform listeners of this entity and its parents.
+  void AddTransformListeners(int64_t delta);
   void CollectBecomingActive(std::vector<Entity*>& out);
   void CollectBecomingInactive(std::vector<Entity*>& out);
   std::unique_ptr<Entity> DetachFromOwner();
@@ -160,6 +162,9 @@ class Entity : public Object {
   Vector3 localScale_ = Vector3::One();
   mutable WorldPose pose_;
   mutable bool poseStale_ = true;
+  // Components here and below that hear of transform changes: a move walks only into the
+  // subtrees that have some (a unit's bones have none; its colliders and bars do).
+  int64_t transformListeners_ = 0;
   std::vector<std::unique_ptr<Entity>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<uint32_t> componentClasses_;  // beside components_: class index, or kGoneComponent

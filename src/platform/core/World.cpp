@@ -333,6 +333,7 @@ void World::FlushDestroyed() {
       if (c->active_) DeactivateComponent(*c);
       c->StopAllRoutines();
       c->destroyed_ = true;
+      if (c->listensToTransform_) c->entity_->AddTransformListeners(-1);
       c->entity_->ForgetComponent(*c);
       if (c->created_) c->OnDestroy();
       c->entity_->EraseComponent(*c);

@@ -125,3 +125,50 @@ TEST(QuaternionMath, ConjugateUndoesAUnitRotationAndInverseAnyRotation) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Counts the transform changes it hears of; asks for them on creation.
+class Listener : public Component {
+ public:
+  void OnCreate() override { ListenToTransformChanges(); }
+  void OnTransformChanged() override { ++heard; }
+  int heard = 0;
+};
+
+TEST(TransformListeners, AMoveReachesTheListenersBelowWhereverTheyAreMovedToAndStopsWithTheirDestruction) {
+  World world;
+  world.CreateScene("Test");
+  Entity* p = world.CreateEntity("p");
+  Entity* q = world.CreateEntity("q");
+  Entity* quiet = world.CreateEntity("quiet", p);  // no listener anywhere below: skipped
+  Entity* bone = world.CreateEntity("bone", quiet);
+  Entity* g = world.CreateEntity("g", quiet);
+  auto* l = g->AddComponent<Listener>();
+  l->heard = 0;
+
+  p->SetPosition({1, 0, 0});
+  EXPECT_EQ(l->heard, 1);
+  EXPECT_EQ(bone->Position(), (Vector3{1, 0, 0})) << "a skipped subtree still moves with its parent";
+
+  g->SetParent(q, false);
+  l->heard = 0;
+  p->SetPosition({2, 0, 0});
+  EXPECT_EQ(l->heard, 0);
+  q->SetPosition({0, 5, 0});
+  EXPECT_EQ(l->heard, 1);
+  EXPECT_EQ(g->Position(), (Vector3{0, 5, 0}));
+
+  l->Destroy();
+  world.StepFrame(0.02);
+  g->SetParent(p, false);
+  p->SetPosition({3, 0, 0});
+  EXPECT_EQ(g->Position(), (Vector3{3, 0, 0}));
+  EXPECT_EQ(bone->Position(), (Vector3{3, 0, 0}));
+  auto* late = g->AddComponent<Listener>();
+  late->heard = 0;
+  p->SetPosition({4, 0, 0});
+  EXPECT_EQ(late->heard, 1) << "a listener that joins later is counted too";
+}
+
+}  // namespace
