@@ -15,7 +15,8 @@
 //   Tick      whole fixed ticks of the field: crowd, sync, on every tenth the scan and new
 //             destinations for everyone; mean, p99 and worst, and the tick over the crowd alone
 //   Units     the same field played by the shipped unit templates themselves (tracker, mover,
-//             animator and its handler) seeking each other: whole frames of one fixed tick each
+//             animator and its handler) seeking each other: the fixed tick (mean, p99, worst,
+//             over the crowd alone) and the whole frame it runs in (animators included)
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
@@ -39,6 +40,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/ai/Mover.h"
+#include "game/ai/animation/AnimatorHandler.h"
+#include "platform/animation/Animator.h"
 #include "game/ai/TargetTracker.h"
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/core/Entity.h"
@@ -154,9 +157,12 @@ class Field {
       Target* t = Kelmont::ResourcesManager::Get<Target>(kinds[i % std::size(kinds)]);
       if (!t) return;
       Entity& e = t->GetEntity();
-      // This field plays the units' choices itself (ScanAll, Retarget): their own parts stay off.
+      // This field plays the units' choices itself (ScanAll, Retarget) and measures the engine
+      // under them: the units' own parts stay off (Units below runs them).
       for (Component* own : {static_cast<Component*>(e.GetComponent<Kelmont::AI::TargetTracker>()),
-                             static_cast<Component*>(e.GetComponent<Kelmont::AI::Mover>())})
+                             static_cast<Component*>(e.GetComponent<Kelmont::AI::Mover>()),
+                             static_cast<Component*>(e.GetComponent<Kelmont::AI::Animation::AnimatorHandler>()),
+                             static_cast<Component*>(e.GetComponent<Animator>())})
         if (own) own->SetEnabled(false);
       auto* agent = e.GetComponent<NavigationAgent>();
       if (!agent) agent = e.AddComponent<NavigationAgent>();
@@ -489,9 +495,15 @@ class UnitField {
     if (!app::ConfigureWorld(world, options)) return;
     world.Prefs().SetInt("levelNumber", 999);
     world.CreateScene("Units");
-    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdStart_ = Clock::now(); });
+    // The fixed tick runs from the first hook before it to the frame ticks' hook; the crowd
+    // is timed from hooks on either side of the navigation's own.
+    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdStart_ = fixedStart_ = Clock::now(); });
     NavigationMesh& navigation = world.Service<NavigationMesh>();
     world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdTime_ += Clock::now() - crowdStart_; });
+    world.AddHook(LoopHook::BeforeFrameTick, [this] {
+      if (fixedStart_ != Clock::time_point{}) lastFixed_ = Clock::now() - fixedStart_;
+      fixedStart_ = {};
+    });
     NavigationSettings settings = navigation.Settings();
     settings.cellSize = 0.3f;
     navigation.SetSettings(settings);
@@ -525,8 +537,8 @@ class UnitField {
 
   World world;
   bool ready = false;
-  Clock::time_point crowdStart_;
-  Clock::duration crowdTime_{};
+  Clock::time_point crowdStart_, fixedStart_;
+  Clock::duration crowdTime_{}, lastFixed_{};
 };
 
 void BM_Units(benchmark::State& state) {
@@ -536,29 +548,36 @@ void BM_Units(benchmark::State& state) {
     state.SkipWithError("the unit templates could not be placed (each needs a mover)");
     return;
   }
-  std::vector<double> ticks;
+  std::vector<double> ticks, frames;
   ticks.reserve(4096);
+  frames.reserve(4096);
   int64_t allocations = 0;
   f.crowdTime_ = {};
   for (auto _ : state) {
+    f.lastFixed_ = {};
     const int64_t before = bench::Allocations();
     const auto start = Clock::now();
     f.world.StepFrame(0.02);  // one frame of exactly one fixed tick: ticks, frame ticks, animators
-    ticks.push_back(Ms(Clock::now() - start));
-    allocations += bench::Allocations() - before;
+    const auto end = Clock::now();
+    allocations += bench::Allocations() - before;  // the world's alone, not the harness's
+    frames.push_back(Ms(end - start));
+    ticks.push_back(Ms(f.lastFixed_));
   }
+  auto mean = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+  };
   std::vector<double> sorted = ticks;
   std::sort(sorted.begin(), sorted.end());
-  double mean = 0;
-  for (double t : ticks) mean += t;
   const double n = static_cast<double>(std::max<size_t>(ticks.size(), 1));
-  mean /= n;
   const double crowdMean = Ms(f.crowdTime_) / n;
-  state.counters["mean_ms"] = mean;
+  state.counters["mean_ms"] = mean(ticks);
   state.counters["p99_ms"] = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
   state.counters["worst_ms"] = sorted.empty() ? 0 : sorted.back();
   state.counters["crowd_ms"] = crowdMean;
-  state.counters["crowd_ratio"] = crowdMean > 0 ? mean / crowdMean : 0;
+  state.counters["crowd_ratio"] = crowdMean > 0 ? mean(ticks) / crowdMean : 0;
+  state.counters["frame_ms"] = mean(frames);  // the fixed tick with the frame's ticks and animators
   state.counters["allocs_per_tick"] = static_cast<double>(allocations) / n;
 }
 
