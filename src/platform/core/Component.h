@@ -89,6 +89,8 @@ class Component : public Object {
 
   /// Called when this entity or one of its parents moved, for components that asked for it.
   virtual void OnTransformChanged() {}
+  /// Called when this entity was put under another parent (or made a root).
+  virtual void OnParentChanged() {}
   /// Called when this entity's layer changed, for components that asked for it.
   virtual void OnLayerChanged() {}
   /// Called when this entity's own active flag changed, whatever its parents' state, for

@@ -147,6 +147,8 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
       }
   }
   NotifyTransformChanged();
+  for (auto& c : components_)
+    if (!c->destroyed_) c->OnParentChanged();
 }
 
 void Entity::MarkPersistent() {

@@ -151,7 +151,7 @@ void UiRect::ApplyLayoutFromRoot() {
 
 void UiRect::OnActivate() { ApplyLayout(); }
 
-void UiRect::OnTransformChanged() {
+void UiRect::OnParentChanged() {
   if (GetEntity().Parent() != laidOutUnder_) ApplyLayout();
 }
 

@@ -62,10 +62,9 @@ class UiRect : public Component {
     v("sizeDelta", sizeDelta_);
   }
 
-  UiRect() { ListenToTransformChanges(); }
   void OnActivate() override;
   /// Moved under another parent: lay out against the new parent's rectangle at once.
-  void OnTransformChanged() override;
+  void OnParentChanged() override;
 
  private:
   void PlaceSelf();
