@@ -137,7 +137,10 @@ class ApplicationPause {
 int RunHeadless(World& world, const RunLimits& limits, ApplicationPause& pause, std::optional<double> resumeAfter) {
   SimulatedClock clock(1.0 / 60.0);
   if (resumeAfter) pause.Set(true);
+  // The connectivity probe's requests take wall time; the run keeps pace with them.
+  HttpWebRequests* web = world.FindService<HttpWebRequests>();
   while (!limits.Reached(world)) {
+    if (web) web->KeepPace();
     clock.Tick();
     world.StepFrame(clock.Step());
     if (resumeAfter && world.GetTime().realtime >= *resumeAfter - 1e-9) {

@@ -12,6 +12,7 @@
 
 #include "monetization/MonetizationRegistration.h"
 #include "platform/content/ResourceLoader.h"
+#include "platform/services/HttpWebRequests.h"
 #include "platform/services/ServiceJournal.h"
 #include "platform/services/WallClock.h"
 #include "support/Content.h"
@@ -50,6 +51,16 @@ class MonetizationWorld : public ::testing::Test {
       out.push_back(j["service"].get<std::string>() + "." + j["call"].get<std::string>());
     }
     return out;
+  }
+  size_t Count(const std::string& service, const std::string& call) const { return Journal(service, call).size(); }
+  /// Steps frames of 1/60 s for `seconds` of real time, keeping pace with web requests in
+  /// flight as a headless run does, so a probe's answer lands where it would in the run.
+  void Run(double seconds) {
+    const double end = world.GetTime().realtime + seconds - 1e-9;
+    while (world.GetTime().realtime < end) {
+      if (auto* web = world.FindService<platform::HttpWebRequests>()) web->KeepPace();
+      world.StepFrame(kFrame);
+    }
   }
   void SetNow(int year, int month, int day, int hour, int minute) {
     world.Service<platform::WallClock>().SetStart(platform::WallClock::FromLocal(year, month, day, hour, minute, 0));

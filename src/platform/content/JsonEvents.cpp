@@ -41,7 +41,11 @@ void Call(const Json& j, PersistentCall& out, ReadContext& ctx) {
   out.where = ctx.Where();
   if (auto target = j.find("target"); target != j.end()) {
     ctx.Push("target");
-    ReadValue(*target, out.target, ctx);
+    auto persistent = target->is_object() ? target->find("persistent") : target->end();
+    if (persistent == target->end()) ReadValue(*target, out.target, ctx);
+    else if (!persistent->is_string() || persistent->get_ref<const std::string&>().empty())
+      ctx.Fail("expected the name of a persistent entity");
+    else out.persistentTarget = persistent->get<std::string>();
     ctx.Pop();
   }
   Text(j, "component", out.component, ctx);
@@ -84,7 +88,8 @@ void ReadValue(const Json& j, BindableEvent& out, ReadContext& ctx) {
 Json WriteValue(const BindableEvent& v) {
   Json list = Json::array();
   for (const PersistentCall& c : v.PersistentCalls()) {
-    Json call = {{"target", c.target ? Json("<ref>") : Json(nullptr)}, {"component", c.component}, {"operation", c.operation}};
+    Json target = !c.persistentTarget.empty() ? Json{{"persistent", c.persistentTarget}} : c.target ? Json("<ref>") : Json(nullptr);
+    Json call = {{"target", std::move(target)}, {"component", c.component}, {"operation", c.operation}};
     if (!c.arguments.empty()) {
       Json args = Json::array();
       for (const CallArgument& a : c.arguments)

@@ -17,6 +17,13 @@ bool PersistentCall::Fail(std::string_view problem) {
 
 bool PersistentCall::Resolve() {
   if (state_ != State::Unresolved) return state_ == State::Ready;
+  if (!persistentTarget.empty()) {
+    World* world = World::Current();
+    Entity* named = world ? world->PersistentScene().FindRoot(persistentTarget) : nullptr;
+    if (!named || named->IsBeingDestroyed())
+      return Fail(fmt::format("there is no persistent entity \"{}\"", persistentTarget));
+    target = named;
+  }
   Entity* entity = target.Get();
   if (!entity) return Fail("the call has no target entity (none given, or it is gone)");
   if (component.empty()) return Fail(fmt::format("the call on \"{}\" names no component", entity->Name()));

@@ -9,6 +9,11 @@
 //     { "target": {"ref": "tools"}, "component": "SceneLoader", "operation": "LoadScene",
 //       "arguments": [{"pref": "levelNumber", "default": 1}] } ]
 //
+// A target is an entity of the same file ({"ref": "id"}) or, for the services that live on
+// through scene loads, a persistent entity named by its name ({"persistent": "Services"}):
+// a file cannot hold a ref to an entity another scene made. The name is looked up among the
+// persistent roots on the first raise, once, like the component and the step.
+//
 // An argument is a constant (a string, number or true/false, passed as its text) or the value a
 // preferences key holds when the event is raised ("default" when the key is absent, else
 // nothing). A step takes one string, so the arguments of a call reach it joined by commas and
@@ -49,6 +54,7 @@ struct CallArgument {
 class PersistentCall {
  public:
   Ref<Entity> target;
+  std::string persistentTarget;  // the name of a persistent root entity, in place of `target`
   std::string component;  // registered type name
   std::string operation;  // the step's name
   std::vector<CallArgument> arguments;

@@ -24,6 +24,9 @@ struct HttpWebRequests::Flight {
   httplib::Client* client = nullptr;  // while the request runs
   bool stopped = false;
   std::atomic<bool> finished = false;
+  // When it began, on the world's real clock and on the wall clock.
+  double startRealtime = 0;
+  std::chrono::steady_clock::time_point startWall;
 };
 
 namespace {
@@ -75,6 +78,20 @@ size_t HttpWebRequests::RunningCount() const {
   return n;
 }
 
+void HttpWebRequests::KeepPace() {
+  const double now = world_.GetTime().realtime;
+  while (true) {
+    double lead = 0;
+    for (auto& [flight, thread] : flights_) {
+      if (flight->finished) continue;
+      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - flight->startWall).count();
+      lead = std::max(lead, now - flight->startRealtime - wall);
+    }
+    if (lead <= 0) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(lead, 0.0005)));
+  }
+}
+
 void HttpWebRequests::JoinFinished() {
   std::erase_if(flights_, [](auto& f) {
     if (!f.first->finished) return false;
@@ -108,6 +125,8 @@ std::shared_ptr<WebRequest> HttpWebRequests::Get(const std::string& url) {
   const auto seconds = static_cast<time_t>(timeout);
   const auto micros = static_cast<time_t>(std::round((timeout - static_cast<double>(seconds)) * 1e6));
   auto flight = std::make_shared<Flight>();
+  flight->startRealtime = world_.GetTime().realtime;
+  flight->startWall = std::chrono::steady_clock::now();
   std::weak_ptr<const int> alive = token_;
   std::thread worker([this, link = link_, flight, request, url, address = *address, seconds, micros, alive] {
     httplib::Client client(address.origin);

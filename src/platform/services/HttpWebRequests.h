@@ -24,6 +24,15 @@ class HttpWebRequests final : public WebRequests, StandIn {
 
   size_t RunningCount() const;
 
+  /// For a loop on a simulated clock (headless), called once a frame. Such a clock runs far
+  /// ahead of the wall clock, so an answer that takes a few milliseconds would land minutes of
+  /// the run later, or never within it: how a run goes would depend on the machine's speed.
+  /// While a request is in flight this holds the world's real time to the wall clock: it waits
+  /// as long as the world's real time since the request began is ahead of the wall time since
+  /// then, or until the request ends. The wait is at most the lead one frame adds, so frames go
+  /// on (at wall speed) while a server is slow or silent; the request's own timeouts end it.
+  void KeepPace();
+
   struct Link;
   struct Flight;
 

@@ -123,6 +123,10 @@ TEST_F(BindingTest, ABadBindingIsOneErrorLineNamingFileAndCallAndTheOthersStillR
       {R"({ "target": {"ref": "root"}, "operation": "Note" })", "names no component"},
       {R"({ "target": {"ref": "asleep"}, "component": "BindingRecorder", "operation": "Note" })",
        "has no operation \"Note\" yet: its entity has never been active"},
+      {R"({ "target": {"persistent": "Nowhere"}, "component": "BindingRecorder", "operation": "Note" })",
+       "there is no persistent entity \"Nowhere\""},
+      {R"({ "target": {"persistent": "Root"}, "component": "BindingRecorder", "operation": "Note" })",
+       "there is no persistent entity \"Root\""},  // a root of a loaded scene is not persistent
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -153,6 +157,10 @@ TEST_F(BindingTest, AMalformedBindingFailsItsEntityWithOneErrorLine) {
       {R"([{ "target": {"ref": "missing"}, "component": "BindingRecorder", "operation": "Note" }])",
        "onClick/0/target: no entity or component with id \"missing\""},
       {R"([{ "target": {"ref": "root"}, "component": 3, "operation": "Note" }])", "onClick/0/component: expected a string"},
+      {R"([{ "target": {"persistent": 3}, "component": "BindingRecorder", "operation": "Note" }])",
+       "onClick/0/target: expected the name of a persistent entity"},
+      {R"([{ "target": {"persistent": ""}, "component": "BindingRecorder", "operation": "Note" }])",
+       "onClick/0/target: expected the name of a persistent entity"},
       {R"([{ "target": {"ref": "root"}, "component": "BindingRecorder", "operation": "Note", "arguments": [[1]] }])",
        "onClick/0/arguments/0: expected a constant or {\"pref\": key}"},
       {R"([{ "target": {"ref": "root"}, "component": "BindingRecorder", "operation": "Note", "arguments": {"a": 1} }])",
@@ -171,6 +179,34 @@ TEST_F(BindingTest, AMalformedBindingFailsItsEntityWithOneErrorLine) {
     ASSERT_EQ(log.Count(LogLevel::Error), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error, c.problem), 1u) << log.Lines().back().text;
   }
+}
+
+// Services made by the boot scene live on in the persistent set; a later scene's file names
+// them, since it cannot hold a ref to them.
+TEST_F(BindingTest, ACallReachesAPersistentEntityByNameFoundOnTheFirstRaise) {
+  auto persistentServices = [&](const char* name) {
+    Entity* services = test::InstantiateJson(
+        world, std::string(R"({ "name": "Services", "components": [ { "type": "BindingRecorder", "name": ")") + name + R"(" } ] })");
+    services->MarkPersistent();
+    return services;
+  };
+  Entity* services = persistentServices("kept");
+  Entity* e = WithClick(R"([
+      { "target": {"persistent": "Services"}, "component": "BindingRecorder", "operation": "Note", "arguments": [1] },
+      { "target": {"ref": "root"}, "component": "BindingRecorder", "operation": "Other" } ])");
+  ASSERT_TRUE(e);
+  LogCapture log;
+  ButtonOf(e).Click();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"kept:Note(1)", "first:Other"}));
+
+  // Found once: a newer entity of that name is not looked for, and the gone one is quiet.
+  services->Destroy();
+  world.FlushDestroyed();
+  persistentServices("newer");
+  g_calls.clear();
+  ButtonOf(e).Click();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"first:Other"}));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
 TEST_F(BindingTest, ASceneStartedEventRaisesOnceInTheFirstFrame) {

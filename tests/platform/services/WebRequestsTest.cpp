@@ -6,51 +6,14 @@
 #include <chrono>
 #include <thread>
 
-#include <httplib.h>
-
 #include "ServiceWorld.h"
+#include "support/LocalServer.h"
 
 namespace {
 using namespace platform;
 using Steady = std::chrono::steady_clock;
 
-// A server on this machine only, on a port the system picks; it can be switched off and on.
-class LocalServer {
- public:
-  LocalServer() {
-    server_.Get("/ok", [this](const httplib::Request&, httplib::Response& res) {
-      ++hits;
-      res.set_content("up", "text/plain");
-    });
-    server_.Get("/broken", [this](const httplib::Request&, httplib::Response& res) {
-      ++hits;
-      res.status = 500;
-    });
-    server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-      ++hits;
-      for (int i = 0; i < 300 && !closing_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      res.set_content("late", "text/plain");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // A stop before the loop has begun would be lost, and the loop would never end.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LocalServer() { Stop(); }
-  void Stop() {
-    closing_ = true;
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  std::atomic<int> hits = 0;
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> closing_ = false;
-};
+using test::LocalServer;
 
 struct WebFixture : ::testing::Test {
   LocalServer server;
@@ -111,6 +74,29 @@ TEST_F(WebFixture, ASlowAnswerTimesOutOnTheWorkerWhileFramesGoOn) {
   EXPECT_FALSE(request->Succeeded());
   EXPECT_LT(waited, 2.0);        // the read timeout ended it, not the server
   EXPECT_LT(longestFrame, 0.1);  // no frame waited for the request
+}
+
+TEST_F(WebFixture, KeepingPaceHoldsASimulatedClockToTheWallWhileARequestRuns) {
+  auto& http = static_cast<HttpWebRequests&>(web);
+  w.Settings().Behaviour().web.timeoutSeconds = 0.3;
+  const auto start = Steady::now();
+  auto request = web.Get(server.Url("/slow"));
+  double longestLead = 0, longestFrame = 0;
+  while (!request->isDone && Steady::now() - start < std::chrono::seconds(5)) {
+    const auto before = Steady::now();
+    http.KeepPace();
+    w.Frame();
+    longestFrame = std::max(longestFrame, std::chrono::duration<double>(Steady::now() - before).count());
+    const double wall = std::chrono::duration<double>(Steady::now() - start).count();
+    longestLead = std::max(longestLead, w.world.GetTime().realtime - wall);
+  }
+  ASSERT_TRUE(request->isDone);
+  EXPECT_FALSE(request->Succeeded());
+  // Its 0.3 s timeout on the wall is 0.3 s of the world's real time too, give or take frames;
+  // unpaced, these frames would have carried the world minutes on.
+  EXPECT_LT(w.world.GetTime().realtime, 1.0);
+  EXPECT_LE(longestLead, 2.0 / 60);
+  EXPECT_LT(longestFrame, 0.1) << "a wait is a frame's lead at most";
 }
 
 TEST_F(WebFixture, OfflineFailsWithoutARequest) {
