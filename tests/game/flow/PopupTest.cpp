@@ -3,6 +3,7 @@
 #include "game/flow/BaseScene.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelSummary.h"
+#include "game/ai/Health.h"
 #include "game/flow/Popups.h"
 #include "game/player/PlayerInputManager.h"
 #include "platform/animation/Animator.h"
@@ -167,6 +168,28 @@ TEST_F(PopupTest, AMissingTemplateLeavesNoPanelBehind) {
   test::StepFrames(world, 4);
   EXPECT_EQ(scene->PanelCount(), 0u);
   EXPECT_EQ(TopPanel(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PopupTest, ThePlayersDeathOpensTheLosePopupOnce) {
+  Entity* player = test::InstantiateJson(world, R"({"name": "Player", "layer": "player", "components": [
+      {"type": "Health", "maxHealth": 10}, {"type": "Target"},
+      {"type": "PlayerMovementController", "movementSpeed": 5, "angularSpeed": 360}]})");
+  world.StepFrame(test::kFrame);  // the controller finds the scene before its first tick
+  player->GetComponent<Kelmont::AI::Health>()->TakeDamage(100);
+  player->GetComponent<Kelmont::AI::Health>()->TakeDamage(100);
+  test::StepSeconds(world, 3.5);
+  EXPECT_EQ(Kelmont::LevelSummary::Of(world).outcome, Kelmont::LevelSummary::Outcome::Lost);
+  std::vector<LosePopup*> open;
+  world.ForEachRoot([&](Entity& root) {
+    std::vector<LosePopup*> found;
+    root.GetComponentsInChildren(found, true);
+    open.insert(open.end(), found.begin(), found.end());
+  });
+  EXPECT_EQ(open.size(), 1u);
 }
 
 }  // namespace
