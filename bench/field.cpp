@@ -82,6 +82,21 @@ class PerItem {
   Clock::time_point start_;
 };
 
+/// What both fields stand on: the managers a level has and the 100 x 100 m ground.
+void AddManagersAndGround(World& world) {
+  world.CreateEntity("DataKeeper")->AddComponent<DataKeeper>();
+  world.CreateEntity("LevelManager")->AddComponent<Kelmont::LevelManager>();
+  world.CreateEntity("ResourcesManager")->AddComponent<Kelmont::ResourcesManager>();
+  Entity* ground = world.CreateEntity("Ground");
+  auto* box = ground->AddComponent<BoxCollider>();
+  box->SetCenter({0, -0.5f, 0});
+  box->SetSize({2 * kHalfField, 1, 2 * kHalfField});
+}
+
+/// Mixed kinds, zombies half of them: the order units are taken from the pools in.
+constexpr const char* kKinds[] = {"Zombie", "Zombie", "Zombie", "ZombieFast", "ZombieFast", "ZombieBoss",
+                                  "Soldier", "Soldier", "Bomber", "Medic", "Mechanic"};
+
 /// One unit's search table, as a tracker builds it once: (layer, modifier, radius).
 struct Attraction {
   int layer;
@@ -125,14 +140,7 @@ class Field {
     eye->SetPosition({0, 90, -60});
     eye->LookAt({0, 0, 0});
     eye->AddComponent<Camera>();
-    world.CreateEntity("DataKeeper")->AddComponent<DataKeeper>();
-    world.CreateEntity("LevelManager")->AddComponent<Kelmont::LevelManager>();
-    world.CreateEntity("ResourcesManager")->AddComponent<Kelmont::ResourcesManager>();
-
-    Entity* ground = world.CreateEntity("Ground");
-    auto* box = ground->AddComponent<BoxCollider>();
-    box->SetCenter({0, -0.5f, 0});
-    box->SetSize({2 * kHalfField, 1, 2 * kHalfField});
+    AddManagersAndGround(world);
 
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> xz(-kHalfField + 2, kHalfField - 2), size(1.f, 3.f), angle(0.f, 90.f);
@@ -151,10 +159,8 @@ class Field {
     }
 
     // Zombies half the field, allies the other half, mixed over the whole ground.
-    const char* kinds[] = {"Zombie", "Zombie", "Zombie", "ZombieFast", "ZombieFast", "ZombieBoss",
-                           "Soldier", "Soldier", "Bomber", "Medic", "Mechanic"};
     for (int i = 0; i < kUnits; ++i) {
-      Target* t = Kelmont::ResourcesManager::Get<Target>(kinds[i % std::size(kinds)]);
+      Target* t = Kelmont::ResourcesManager::Get<Target>(kKinds[i % std::size(kKinds)]);
       if (!t) return;
       Entity& e = t->GetEntity();
       // This field plays the units' choices itself (ScanAll, Retarget) and measures the engine
@@ -508,24 +514,16 @@ class UnitField {
     settings.cellSize = 0.3f;
     navigation.SetSettings(settings);
     world.CreateEntity("GameManager")->AddComponent<Kelmont::GameManager>();
-    world.CreateEntity("DataKeeper")->AddComponent<DataKeeper>();
-    world.CreateEntity("LevelManager")->AddComponent<Kelmont::LevelManager>();
-    world.CreateEntity("ResourcesManager")->AddComponent<Kelmont::ResourcesManager>();
-    Entity* ground = world.CreateEntity("Ground");
-    auto* box = ground->AddComponent<BoxCollider>();
-    box->SetCenter({0, -0.5f, 0});
-    box->SetSize({2 * kHalfField, 1, 2 * kHalfField});
+    AddManagersAndGround(world);
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> xz(-kHalfField + 2, kHalfField - 2);
     if (Entity* shelter = Kelmont::ResourcesManager::Get<Entity>("Shelter")) {
       shelter->SetPosition({0, 0, 0});
       shelter->SetActive(true);
     }
-    const char* kinds[] = {"Zombie", "Zombie", "Zombie", "ZombieFast", "ZombieFast", "ZombieBoss",
-                           "Soldier", "Soldier", "Bomber", "Medic", "Mechanic"};
     int made = 0;
     for (int i = 0; i < kUnits; ++i) {
-      Target* t = Kelmont::ResourcesManager::Get<Target>(kinds[i % std::size(kinds)]);
+      Target* t = Kelmont::ResourcesManager::Get<Target>(kKinds[i % std::size(kKinds)]);
       if (!t || !t->GetEntity().GetComponent<Kelmont::AI::Mover>()) return;  // not a walking unit template
       t->GetEntity().SetPosition({xz(rng), 0, xz(rng)});
       t->GetEntity().SetActive(true);
