@@ -13,6 +13,7 @@
 #include "monetization/MonetizationRegistration.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
+#include "platform/audio/Sounds.h"
 #include "platform/content/JsonRead.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/MainThreadQueue.h"
@@ -171,6 +172,13 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
   });
   Renderer renderer;
   if (!renderer.Init()) return 1;
+  // Only a window plays sound; the device closes before the window takes SDL down with it.
+  Sounds& sounds = Sounds::Of(world);
+  sounds.OpenDevice();
+  struct CloseSound {
+    Sounds& sounds;
+    ~CloseSound() { sounds.Stop(); }
+  } closeSound{sounds};
   world.AddHook(LoopHook::Render, [&] {
     DrawWorld(world, renderer, window.Width(), window.Height(), Color(0.42f, 0.55f, 0.62f, 1));
   });
