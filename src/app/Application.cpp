@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
+#include "app/debug/DebugOverlay.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -149,6 +150,7 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
   const bool replaying = !options.replayFile.empty();
   Window window;
   if (!window.Open("Kelmont", 1280, 720)) return 1;
+  // The UI and the pointer work in window units; only the framebuffer has the screen's pixels.
   world.Service<Screen>().SetSize(window.Width(), window.Height());
   SdlPointer* sdl = nullptr;
   if (!replaying) {
@@ -157,12 +159,15 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
     sdl = device.get();
     world.Service<PointerInput>().SetDevice(std::move(device));
   }
+  debug::DebugOverlay overlay(world, window.Handle(), window.GLContext());
+  overlay.SetVisible(options.debugOverlay);
   // Losing focus and going to the background are one pause; each change is told once.
-  window.SetEventListener([sdl, &world, &pause](const SDL_Event& e) {
-    if (sdl) {
-      sdl->HandleEvent(e);
-      world.Service<Screen>().SetSize(sdl->WindowWidth(), sdl->WindowHeight());
+  window.SetEventListener([sdl, &world, &pause, &window, &overlay](const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      world.Service<Screen>().SetSize(window.Width(), window.Height());
+      if (sdl) sdl->SetWindowSize(window.Width(), window.Height());
     }
+    if (!overlay.HandleEvent(e) && sdl) sdl->HandleEvent(e);
     std::optional<bool> paused;
     if (e.type == SDL_APP_WILLENTERBACKGROUND) paused = true;
     else if (e.type == SDL_APP_DIDENTERFOREGROUND) paused = false;
@@ -179,8 +184,13 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
     Sounds& sounds;
     ~CloseSound() { sounds.Stop(); }
   } closeSound{sounds};
+  bool drawn = false;  // this frame
   world.AddHook(LoopHook::Render, [&] {
-    DrawWorld(world, renderer, window.Width(), window.Height(), Color(0.42f, 0.55f, 0.62f, 1));
+    drawn = window.CanDraw();
+    if (!drawn) return;
+    renderer.SetUiSize(window.Width(), window.Height());
+    DrawWorld(world, renderer, window.DrawableWidth(), window.DrawableHeight(), Color(0.42f, 0.55f, 0.62f, 1));
+    overlay.Draw();
   });
   RealClock clock;
   double last = clock.Now();
@@ -189,10 +199,13 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
     double now = clock.Now();
     world.StepFrame(now - last);
     last = now;
-    if (!options.screenshot.empty() && limits.Reached(world)) renderer.SaveScreenshot(options.screenshot);
-    window.Present();
-    // Frame-rate cap on the real clock.
+    if (drawn) {
+      if (!options.screenshot.empty() && limits.Reached(world)) renderer.SaveScreenshot(options.screenshot);
+      window.Present();
+    }
+    // Frame-rate cap on the real clock; a window that is not drawn still waits its turn.
     int fps = world.GetTime().TargetFrameRate();
+    if (fps <= 0 && !drawn) fps = 60;
     if (fps > 0) window.SleepUntil(last + 1.0 / fps, clock);
   }
   return 0;

@@ -21,6 +21,7 @@ struct Options {
   std::optional<int> level;       // stored as the level number before the main scene loads
   bool untilWinOrLose = false;
   std::filesystem::path screenshot;  // windowed: PNG of the last frame drawn
+  bool debugOverlay = false;         // windowed: the debug overlay starts shown
   std::filesystem::path recordFile;  // pointer input of the run is written here
   std::filesystem::path replayFile;  // pointer input is played back from here
   std::filesystem::path dumpState;   // the units' state at the end of the run is written here

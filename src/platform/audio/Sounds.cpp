@@ -1,9 +1,12 @@
 #include "platform/audio/Sounds.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -12,6 +15,21 @@
 namespace platform {
 namespace {
 std::atomic<int> devicesOpened{0};
+
+/// Runs `fn` with the process's stderr sent nowhere: the sound libraries under SDL print
+/// their own diagnostics there when a machine has no sound card, and our one warning line
+/// says all the player needs.
+template <class Fn> auto Quietly(Fn&& fn) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO), null = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  auto result = fn();
+  std::fflush(stderr);
+  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
+  if (null >= 0) close(null);
+  if (saved >= 0) close(saved);
+  return result;
+}
 
 void Pull(void* user, Uint8* stream, int bytes) {
   static_cast<platform::Mixer*>(user)->Mix(reinterpret_cast<float*>(stream), static_cast<size_t>(bytes) / sizeof(float));
@@ -26,7 +44,7 @@ int Sounds::DevicesOpened() { return devicesOpened.load(); }
 
 bool Sounds::OpenDevice() {
   if (device_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (Quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
     Log::Warning("No sound: {}", SDL_GetError());
     return false;
   }
@@ -39,7 +57,8 @@ bool Sounds::OpenDevice() {
   want.userdata = &mixer_;
   // The format and channels are ours; SDL converts for the device. Only the rate may follow
   // the device, and the effects are synthesised at whatever it is.
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  SDL_AudioDeviceID id =
+      Quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE); });
   if (id == 0) {
     Log::Warning("No sound: {}", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
