@@ -45,6 +45,16 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / "data";
 }
 
+std::filesystem::path DefaultContentDir() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = (exe.parent_path() / KELMONT_INSTALLED_CONTENT).lexically_normal();
+    if (std::filesystem::exists(installed / "build.json", error)) return installed;
+  }
+  return KELMONT_CONTENT_DIR;
+}
+
 namespace {
 /// content/build.json: the build scene list, index 0 the boot scene.
 struct BuildList {
@@ -55,6 +65,7 @@ struct BuildList {
 
 bool ConfigureWorld(World& world, const Options& options) {
   Random::Seed(options.seed);
+  Log::Debug("Content from {}", options.contentDir.string());
   world.EmplaceService<ResourceLoader>(options.contentDir);
   world.SetDataDirectory(options.dataDir);
   world.EmplaceService<Preferences>(options.dataDir.empty() ? std::filesystem::path()

@@ -38,6 +38,10 @@ struct Options {
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.
 std::filesystem::path DefaultDataDir();
 
+/// The default content root: the installed one beside the executable
+/// (bin/../share/kelmont/content) when there is one, else the source tree's.
+std::filesystem::path DefaultContentDir();
+
 /// Makes a world ready to boot: content root, preferences file, build list, component
 /// registry and layers. False (after an error line) when the content cannot be used.
 bool ConfigureWorld(platform::World& world, const Options& options);

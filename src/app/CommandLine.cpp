@@ -9,7 +9,7 @@ namespace app {
 int ParseCommandLine(int argc, char** argv, Options& options) {
   CLI::App cli{"Kelmont: defend the shelter against waves of zombies."};
   options.dataDir = DefaultDataDir();
-  options.contentDir = KELMONT_CONTENT_DIR;
+  options.contentDir = DefaultContentDir();
   std::string logLevel = "info";
   int64_t frames = 0;
   double seconds = 0;
