@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
+#include "app/debug/DebugOverlay.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "monetization/MonetizationRegistration.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
+#include "platform/audio/Sounds.h"
 #include "platform/content/JsonRead.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/MainThreadQueue.h"
@@ -44,6 +46,16 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / "data";
 }
 
+std::filesystem::path DefaultContentDir() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = (exe.parent_path() / KELMONT_INSTALLED_CONTENT).lexically_normal();
+    if (std::filesystem::exists(installed / "build.json", error)) return installed;
+  }
+  return KELMONT_CONTENT_DIR;
+}
+
 namespace {
 /// content/build.json: the build scene list, index 0 the boot scene.
 struct BuildList {
@@ -57,6 +69,7 @@ bool ConfigureWorld(World& world, const Options& options) {
   // Effects scatter from a stream of their own, seeded from the run's seed: a run repeats
   // exactly, and drawing effects or not never shifts the game's draws.
   world.EmplaceService<ParticleSystem>(options.seed);
+  Log::Debug("Content from {}", options.contentDir.string());
   world.EmplaceService<ResourceLoader>(options.contentDir);
   world.SetDataDirectory(options.dataDir);
   world.EmplaceService<Preferences>(options.dataDir.empty() ? std::filesystem::path()
@@ -155,6 +168,7 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
   const bool replaying = !options.replayFile.empty();
   Window window;
   if (!window.Open("Kelmont", 1280, 720)) return 1;
+  // The UI and the pointer work in window units; only the framebuffer has the screen's pixels.
   world.Service<Screen>().SetSize(window.Width(), window.Height());
   SdlPointer* sdl = nullptr;
   if (!replaying) {
@@ -163,12 +177,15 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
     sdl = device.get();
     world.Service<PointerInput>().SetDevice(std::move(device));
   }
+  debug::DebugOverlay overlay(world, window.Handle(), window.GLContext());
+  overlay.SetVisible(options.debugOverlay);
   // Losing focus and going to the background are one pause; each change is told once.
-  window.SetEventListener([sdl, &world, &pause](const SDL_Event& e) {
-    if (sdl) {
-      sdl->HandleEvent(e);
-      world.Service<Screen>().SetSize(sdl->WindowWidth(), sdl->WindowHeight());
+  window.SetEventListener([sdl, &world, &pause, &window, &overlay](const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      world.Service<Screen>().SetSize(window.Width(), window.Height());
+      if (sdl) sdl->SetWindowSize(window.Width(), window.Height());
     }
+    if (!overlay.HandleEvent(e) && sdl) sdl->HandleEvent(e);
     std::optional<bool> paused;
     if (e.type == SDL_APP_WILLENTERBACKGROUND) paused = true;
     else if (e.type == SDL_APP_DIDENTERFOREGROUND) paused = false;
@@ -178,8 +195,20 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
   });
   Renderer renderer;
   if (!renderer.Init()) return 1;
+  // Only a window plays sound; the device closes before the window takes SDL down with it.
+  Sounds& sounds = Sounds::Of(world);
+  sounds.OpenDevice();
+  struct CloseSound {
+    Sounds& sounds;
+    ~CloseSound() { sounds.Stop(); }
+  } closeSound{sounds};
+  bool drawn = false;  // this frame
   world.AddHook(LoopHook::Render, [&] {
-    DrawWorld(world, renderer, window.Width(), window.Height(), Color(0.42f, 0.55f, 0.62f, 1));
+    drawn = window.CanDraw();
+    if (!drawn) return;
+    renderer.SetUiSize(window.Width(), window.Height());
+    DrawWorld(world, renderer, window.DrawableWidth(), window.DrawableHeight(), Color(0.42f, 0.55f, 0.62f, 1));
+    overlay.Draw();
   });
   RealClock clock;
   double last = clock.Now();
@@ -188,10 +217,13 @@ int RunWindowed(World& world, const RunLimits& limits, const Options& options, A
     double now = clock.Now();
     world.StepFrame(now - last);
     last = now;
-    if (!options.screenshot.empty() && limits.Reached(world)) renderer.SaveScreenshot(options.screenshot);
-    window.Present();
-    // Frame-rate cap on the real clock.
+    if (drawn) {
+      if (!options.screenshot.empty() && limits.Reached(world)) renderer.SaveScreenshot(options.screenshot);
+      window.Present();
+    }
+    // Frame-rate cap on the real clock; a window that is not drawn still waits its turn.
     int fps = world.GetTime().TargetFrameRate();
+    if (fps <= 0 && !drawn) fps = 60;
     if (fps > 0) window.SleepUntil(last + 1.0 / fps, clock);
   }
   return 0;

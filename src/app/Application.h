@@ -21,6 +21,7 @@ struct Options {
   std::optional<int> level;       // stored as the level number before the main scene loads
   bool untilWinOrLose = false;
   std::filesystem::path screenshot;  // windowed: PNG of the last frame drawn
+  bool debugOverlay = false;         // windowed: the debug overlay starts shown
   std::filesystem::path recordFile;  // pointer input of the run is written here
   std::filesystem::path replayFile;  // pointer input is played back from here
   std::filesystem::path dumpState;   // the units' state at the end of the run is written here
@@ -36,6 +37,10 @@ struct Options {
 
 /// The default data directory: $XDG_DATA_HOME/kelmont, else ~/.local/share/kelmont.
 std::filesystem::path DefaultDataDir();
+
+/// The default content root: the installed one beside the executable
+/// (bin/../share/kelmont/content) when there is one, else the source tree's.
+std::filesystem::path DefaultContentDir();
 
 /// Makes a world ready to boot: content root, preferences file, build list, component
 /// registry and layers. False (after an error line) when the content cannot be used.

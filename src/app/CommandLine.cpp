@@ -9,7 +9,7 @@ namespace app {
 int ParseCommandLine(int argc, char** argv, Options& options) {
   CLI::App cli{"Kelmont: defend the shelter against waves of zombies."};
   options.dataDir = DefaultDataDir();
-  options.contentDir = KELMONT_CONTENT_DIR;
+  options.contentDir = DefaultContentDir();
   std::string logLevel = "info";
   int64_t frames = 0;
   double seconds = 0;
@@ -24,6 +24,7 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
       ->check(CLI::PositiveNumber);
   cli.add_flag("--until-win-or-lose", options.untilWinOrLose, "Stop when the win or the lose popup opens");
   cli.add_option("--screenshot", options.screenshot, "Windowed: write the last frame drawn to this PNG file");
+  cli.add_flag("--debug-overlay", options.debugOverlay, "Windowed: start with the debug overlay shown (F3 toggles it)");
   cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
   cli.add_option("--dump-state", options.dumpState, "At the end of the run, write every unit's state to this JSON file");
   cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);

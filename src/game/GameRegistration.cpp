@@ -2,6 +2,7 @@
 
 #include "game/ai/Health.h"
 #include "game/ai/HealthDependentActivator.h"
+#include "game/ai/HealthSounds.h"
 #include "game/ai/Target.h"
 #include "game/ai/animation/AnimatorHandler.h"
 #include "game/ai/animation/StateMachineEventSender.h"
@@ -46,6 +47,7 @@ void RegisterGameComponents() {
   r.Register<::Shelter>("Shelter");
   r.Register<::Building>("Building");
   r.Register<AI::Health>("Health");
+  r.Register<AI::HealthSounds>("HealthSounds");
   r.Register<AI::Target>("Target");
   r.Register<AI::TargetTracker>("TargetTracker");
   r.Register<AI::Mover>("Mover");

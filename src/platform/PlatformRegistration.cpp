@@ -1,6 +1,7 @@
 #include "platform/PlatformRegistration.h"
 
 #include "platform/animation/Animator.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/core/EventComponents.h"
 #include "platform/effects/ParticleEffect.h"
@@ -29,6 +30,7 @@ void RegisterPlatformComponents() {
   r.Register<Text>("Text");
   r.Register<Slider>("Slider");
   r.Register<Button>("Button");
+  r.Register<SoundPlayer>("SoundPlayer");
   r.Register<Camera>("Camera");
   r.Register<Animator>("Animator");
   r.Register<SceneStartedEvent>("SceneStartedEvent");

@@ -32,11 +32,12 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"platform/visuals", {"platform/core", "platform/math"}},
     {"platform/effects", {"platform/core", "platform/math", "platform/time", "platform/visuals"}},
     {"platform/animation", {"platform/core", "platform/math", "platform/time", "platform/content", "platform/routines"}},
+    {"platform/audio", {"platform/core", "platform/storage", "platform/time"}},
     {"platform/services", {"platform/core", "platform/content", "platform/storage", "platform/time", "platform/routines"}},
     {"platform/render", {"platform/core", "platform/math", "platform/time", "platform/ui", "platform/visuals",
                          "platform/effects"}},
     {"platform", {"platform/core", "platform/math", "platform/content", "platform/physics", "platform/navigation",
-                  "platform/ui", "platform/visuals", "platform/effects", "platform/animation"}},
+                  "platform/ui", "platform/visuals", "platform/effects", "platform/animation", "platform/audio"}},
 };
 
 // The game and the monetization layer use any platform module but the renderer; the app

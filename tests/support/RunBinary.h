@@ -12,8 +12,9 @@ struct RunResult {
   std::string output;  // stdout and stderr
 };
 
-inline RunResult RunKelmont(const std::string& arguments) {
-  std::string command = std::string("'") + KELMONT_BINARY + "' " + arguments + " 2>&1";
+/// `wrapper` goes before the binary: environment settings, or a program that runs it (xvfb-run).
+inline RunResult RunKelmont(const std::string& arguments, const std::string& wrapper = "") {
+  std::string command = wrapper + (wrapper.empty() ? "" : " ") + "'" + KELMONT_BINARY + "' " + arguments + " 2>&1";
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;

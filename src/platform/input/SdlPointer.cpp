@@ -2,10 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace platform {
 
 void SdlPointer::SetWindowSize(int width, int height) {
   if (width > 0 && height > 0) { width_ = width; height_ = height; }
+}
+
+Vector2 SdlPointer::FromWindow(float x, float y) const {
+  const float w = static_cast<float>(width_) - 1.f, h = static_cast<float>(height_) - 1.f;
+  return {std::clamp(x, 0.f, w), h - std::clamp(y, 0.f, h)};
 }
 
 void SdlPointer::Press(Vector2 p) {

@@ -1,7 +1,7 @@
 #pragma once
 // The window's pointer: the left mouse button, or the first finger on a touch screen. Fed
 // with the window's events (Window::SetEventListener); SDL counts y downwards, so positions
-// are flipped to y up here.
+// are flipped to y up here, and kept inside the window.
 #include <cstdint>
 
 #include "platform/input/Pointer.h"
@@ -23,7 +23,9 @@ class SdlPointer : public PointerDevice {
   void Press(Vector2 p);
   void Move(Vector2 p) { position_ = p; }
   void Release(Vector2 p);
-  Vector2 FromWindow(float x, float y) const { return {x, static_cast<float>(height_) - 1.f - y}; }
+  /// A pointer dragged out of the window (the mouse is captured while a button is held) stays
+  /// on its edge.
+  Vector2 FromWindow(float x, float y) const;
 
   int width_ = 1280, height_ = 720;
   Vector2 position_;

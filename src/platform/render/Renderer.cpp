@@ -347,7 +347,8 @@ void Renderer::FlushOverlay() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(flatProgram_);
-  glUniform2f(flatScreen_, static_cast<float>(width_), static_cast<float>(height_));
+  const bool ui = uiWidth_ > 0 && uiHeight_ > 0;
+  glUniform2f(flatScreen_, static_cast<float>(ui ? uiWidth_ : width_), static_cast<float>(ui ? uiHeight_ : height_));
   glBindVertexArray(overlayVao_);
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_.size() * sizeof(Vertex2D)), overlay_.data(), GL_STREAM_DRAW);

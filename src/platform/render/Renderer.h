@@ -21,7 +21,11 @@ class Renderer {
 
   /// Needs a current GL context. False, with an error line, when the shaders do not build.
   bool Init();
+  /// `width` x `height` is the framebuffer in pixels.
   void BeginFrame(int width, int height, Color clear);
+  /// The size screen-space drawing is given in, when it differs from the framebuffer's (a
+  /// high-DPI window lays its UI out in window units); 0 x 0 for the framebuffer's own.
+  void SetUiSize(int width, int height) { uiWidth_ = width; uiHeight_ = height; }
   void SetCamera(const glm::mat4& view, const glm::mat4& projection);
   /// `entity` is the entity's local-to-world matrix; `center` and `size` are in its space.
   void DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center, Vector3 size, Color color);
@@ -60,6 +64,7 @@ class Renderer {
   glm::mat4 viewProjection_{1.0f};
   glm::vec3 cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0};  // world directions of the view's x and y
   int width_ = 0, height_ = 0;
+  int uiWidth_ = 0, uiHeight_ = 0;
 };
 
 }  // namespace platform
