@@ -126,9 +126,10 @@ class Field {
     (void)scene;
 
     // The crowd is timed from hooks on either side of the navigation's own.
-    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdStart_ = Clock::now(); });
+    // The crowd plans on a worker while the frame runs; each step's planning time is read once
+    // the step has been written back, before the fixed tick's components run.
     navigation = &world.Service<NavigationMesh>();
-    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdTime_ += Clock::now() - crowdStart_; });
+    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdMs_ += navigation->LastUpdateMilliseconds(); });
     NavigationSettings settings = navigation->Settings();
     settings.maxAgents = std::max(settings.maxAgents, 2048);
     settings.cellSize = 0.3f;
@@ -266,8 +267,7 @@ class Field {
   std::vector<Unit> units;
   int64_t picks = 0, hits = 0;
   bool ready = false;
-  Clock::time_point crowdStart_;
-  Clock::duration crowdTime_{};
+  double crowdMs_ = 0;
 };
 
 Field& TheField() {
@@ -456,7 +456,7 @@ void BM_Tick(benchmark::State& state) {
   ticks.reserve(4096);
   int64_t allocations = 0, steadyTicks = 0;
   double afterScan = 0;
-  f.crowdTime_ = {};
+  f.crowdMs_ = 0;
   int n = 0;
   for (auto _ : state) {
     int64_t before = bench::Allocations();
@@ -479,7 +479,7 @@ void BM_Tick(benchmark::State& state) {
   double mean = 0;
   for (double t : ticks) mean += t;
   mean /= static_cast<double>(std::max<size_t>(ticks.size(), 1));
-  double crowdMean = Ms(f.crowdTime_) / static_cast<double>(std::max<size_t>(ticks.size(), 1));
+  double crowdMean = f.crowdMs_ / static_cast<double>(std::max<size_t>(ticks.size(), 1));
   state.counters["mean_ms"] = mean;
   state.counters["p99_ms"] = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
   state.counters["worst_ms"] = sorted.empty() ? 0 : sorted.back();
@@ -501,11 +501,11 @@ class UnitField {
     if (!app::ConfigureWorld(world, options)) return;
     world.Prefs().SetInt("levelNumber", 999);
     world.CreateScene("Units");
-    // The fixed tick runs from the first hook before it to the frame ticks' hook; the crowd
-    // is timed from hooks on either side of the navigation's own.
-    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdStart_ = fixedStart_ = Clock::now(); });
+    // The fixed tick runs from the first hook before it to the frame ticks' hook; the crowd's
+    // planning (on a worker, beside the rest of the frame) is read once written back.
+    world.AddHook(LoopHook::BeforeFixedTick, [this] { fixedStart_ = Clock::now(); });
     NavigationMesh& navigation = world.Service<NavigationMesh>();
-    world.AddHook(LoopHook::BeforeFixedTick, [this] { crowdTime_ += Clock::now() - crowdStart_; });
+    world.AddHook(LoopHook::BeforeFixedTick, [this, &navigation] { crowdMs_ += navigation.LastUpdateMilliseconds(); });
     world.AddHook(LoopHook::BeforeFrameTick, [this] {
       if (fixedStart_ != Clock::time_point{}) lastFixed_ = Clock::now() - fixedStart_;
       fixedStart_ = {};
@@ -535,8 +535,9 @@ class UnitField {
 
   World world;
   bool ready = false;
-  Clock::time_point crowdStart_, fixedStart_;
-  Clock::duration crowdTime_{}, lastFixed_{};
+  Clock::time_point fixedStart_;
+  Clock::duration lastFixed_{};
+  double crowdMs_ = 0;
 };
 
 void BM_Units(benchmark::State& state) {
@@ -550,7 +551,7 @@ void BM_Units(benchmark::State& state) {
   ticks.reserve(4096);
   frames.reserve(4096);
   int64_t allocations = 0;
-  f.crowdTime_ = {};
+  f.crowdMs_ = 0;
   for (auto _ : state) {
     f.lastFixed_ = {};
     const int64_t before = bench::Allocations();
@@ -569,7 +570,7 @@ void BM_Units(benchmark::State& state) {
   std::vector<double> sorted = ticks;
   std::sort(sorted.begin(), sorted.end());
   const double n = static_cast<double>(std::max<size_t>(ticks.size(), 1));
-  const double crowdMean = Ms(f.crowdTime_) / n;
+  const double crowdMean = f.crowdMs_ / n;
   state.counters["mean_ms"] = mean(ticks);
   state.counters["p99_ms"] = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
   state.counters["worst_ms"] = sorted.empty() ? 0 : sorted.back();

@@ -206,10 +206,24 @@ void NavigationMesh::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c)
 
 NavigationMesh::NavigationMesh(World& world) : world_(world) {
   hooks_[0] = world_.AddHook(LoopHook::AfterSceneChange, [this] { dirty_ = true; });
-  hooks_[1] = world_.AddHook(LoopHook::BeforeFixedTick, [this] { Step(world_.GetTime().fixedDeltaTime); });
+  hooks_[1] = world_.AddHook(LoopHook::BeforeFixedTick, [this] {
+    Step(world_.GetTime().fixedDeltaTime);
+    steppedThisFrame_ = true;
+  });
+  // The frame's fixed ticks are over: the next step's planning overlaps the rest of the frame.
+  hooks_[2] = world_.AddHook(LoopHook::BeforeFrameTick, [this] {
+    if (steppedThisFrame_) Launch(world_.GetTime().fixedDeltaTime);
+    steppedThisFrame_ = false;
+  });
 }
 
 NavigationMesh::~NavigationMesh() {
+  Finish();
+  if (worker_.joinable()) {
+    quit_ = true;
+    start_.release();
+    worker_.join();
+  }
   for (HookHandle h : hooks_) world_.RemoveHook(h);
   for (NavigationAgent* a : agents_) {
     a->mesh_ = nullptr;
@@ -224,6 +238,8 @@ void NavigationMesh::SetSettings(const NavigationSettings& settings) {
 }
 
 bool NavigationMesh::Rebuild() {
+  Finish();
+  resultReady_ = false;  // planned on the old crowd
   dirty_ = false;
   for (NavigationAgent* a : agents_) {  // the old crowd goes with the old mesh
     a->crowdIndex_ = -1;
@@ -433,6 +449,7 @@ void NavigationMesh::Unregister(NavigationAgent& agent) {
 
 void NavigationMesh::AddToCrowd(NavigationAgent& agent) {
   if (!crowd_ || agent.crowdIndex_ >= 0) return;
+  Finish();
   Vector3 p = agent.GetEntity().Position();
   if (!p.IsFinite()) return;
   dtCrowdAgentParams params = ParamsOf(agent);
@@ -455,6 +472,7 @@ void NavigationMesh::AddToCrowd(NavigationAgent& agent) {
 }
 
 void NavigationMesh::RemoveFromCrowd(NavigationAgent& agent) {
+  Finish();
   if (crowd_ && agent.crowdIndex_ >= 0) crowd_->removeAgent(agent.crowdIndex_);
   agent.crowdIndex_ = -1;
   agent.onMesh_ = agent.parked_ = false;
@@ -463,6 +481,7 @@ void NavigationMesh::RemoveFromCrowd(NavigationAgent& agent) {
 
 void NavigationMesh::Park(NavigationAgent& agent) {
   if (!crowd_ || agent.crowdIndex_ < 0 || !agent.onMesh_) return;
+  Finish();
   crowd_->resetMoveTarget(agent.crowdIndex_);
   dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
   for (int i = 0; i < 3; ++i) ag->vel[i] = ag->dvel[i] = ag->nvel[i] = 0.f;
@@ -478,18 +497,21 @@ void NavigationMesh::Park(NavigationAgent& agent) {
 
 void NavigationMesh::Unpark(NavigationAgent& agent) {
   if (!agent.parked_) return;
+  Finish();
   crowd_->getEditableAgent(agent.crowdIndex_)->state = DT_CROWDAGENT_STATE_WALKING;
   agent.parked_ = false;
 }
 
 void NavigationMesh::ApplyParameters(NavigationAgent& agent) {
   if (!crowd_ || agent.crowdIndex_ < 0) return;
+  Finish();
   dtCrowdAgentParams params = ParamsOf(agent);
   crowd_->updateAgentParameters(agent.crowdIndex_, &params);
 }
 
 bool NavigationMesh::RequestMove(NavigationAgent& agent, Vector3 destination) {
   if (!crowd_ || !query_ || agent.crowdIndex_ < 0 || !agent.onMesh_ || !destination.IsFinite()) return false;
+  Finish();
   const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex_);
   const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
   float p[3] = {destination.x, destination.y, destination.z};
@@ -544,8 +566,20 @@ void NavigationMesh::ChooseAvoidance() {
 }
 
 void NavigationMesh::Step(float dt) {
+  Finish();
+  if (resultReady_) {
+    resultReady_ = false;
+    WriteBack(dt);
+    return;
+  }
   EnsureBuilt();
   if (!crowd_ || !(dt > 0.f)) return;
+  Prepare();
+  Update(dt);
+  WriteBack(dt);
+}
+
+void NavigationMesh::Prepare() {
   // Entities moved by someone else since the last step are placed anew where they now stand.
   for (NavigationAgent* a : agents_) {
     Vector3 p = a->GetEntity().Position();
@@ -555,8 +589,40 @@ void NavigationMesh::Step(float dt) {
     if (a->hasPath_ && !a->arrived_ && !RequestMove(*a, a->destination_)) a->hasPath_ = false;
   }
   ChooseAvoidance();
+}
+
+void NavigationMesh::Update(float dt) {
+  const auto begin = std::chrono::steady_clock::now();
   crowd_->update(dt, nullptr);
-  WriteBack(dt);
+  lastUpdateMs_.store(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count(),
+                      std::memory_order_relaxed);
+}
+
+void NavigationMesh::Launch(float dt) {
+  Finish();
+  EnsureBuilt();
+  if (resultReady_ || !crowd_ || !(dt > 0.f)) return;
+  Prepare();
+  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+  launchedDt_ = dt;
+  inFlight_ = true;
+  start_.release();
+}
+
+void NavigationMesh::Finish() {
+  if (!inFlight_) return;
+  done_.acquire();
+  inFlight_ = false;
+  resultReady_ = true;
+}
+
+void NavigationMesh::WorkerLoop() {
+  for (;;) {
+    start_.acquire();
+    if (quit_) return;
+    Update(launchedDt_);
+    done_.release();
+  }
 }
 
 void NavigationMesh::WriteBack(float dt) {
@@ -569,6 +635,9 @@ void NavigationMesh::WriteBack(float dt) {
       continue;
     }
     Entity& e = a->GetEntity();
+    // Moved by someone else while the worker planned: that move wins, and the next step
+    // places the agent anew.
+    if (e.Position() != a->lastWritten_) continue;
     a->velocity_ = ToVector(ag->vel);
     Vector3 at = ToVector(ag->npos);
     bool moved = at != a->lastWritten_;

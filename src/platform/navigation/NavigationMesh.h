@@ -10,8 +10,18 @@
 // and does no work for them), an agent only samples avoidance velocities while another agent is
 // on a collision course with it, and a destination near the current one moves the end of the
 // current path rather than planning a new one (the game re-targets every unit on one tick).
+//
+// The crowd's own planning (`dtCrowd::update`) runs on a worker thread while the rest of the
+// frame runs: it starts once the frame's fixed ticks are over, from what they left (new
+// destinations, stops, who is in the crowd), and its result is written to the entities at the
+// start of the next fixed tick, exactly where a step run there would write it. Anything that
+// changes the crowd in between (an agent added, removed, sent or stopped) first waits for the
+// worker, so the crowd is only ever touched by one thread, and a run repeats exactly.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <semaphore>
+#include <thread>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -57,8 +67,11 @@ class NavigationMesh {
   /// The mesh point nearest `point` within the search extents.
   bool SamplePosition(Vector3 point, Vector3& onMesh);
   /// Moves the crowd by `dt` seconds and writes the agents' entities. Runs by itself before
-  /// every fixed tick.
+  /// every fixed tick, where it writes what the worker planned since the last fixed tick (or
+  /// plans now when nothing was started for it).
   void Step(float dt);
+  /// Milliseconds the crowd's last planning step took, on whichever thread ran it.
+  double LastUpdateMilliseconds() const { return lastUpdateMs_.load(std::memory_order_relaxed); }
   /// Milliseconds the last build took.
   double LastBuildMilliseconds() const { return lastBuildMs_; }
   /// Active agents registered with the mesh (on it or not).
@@ -82,11 +95,20 @@ class NavigationMesh {
   void Unpark(NavigationAgent& agent);
   bool MoveTargetNear(NavigationAgent& agent, const float* target);
   void ChooseAvoidance();
+  /// Places agents moved by someone else anew and chooses who avoids whom: what a planning
+  /// step needs before it starts.
+  void Prepare();
+  void Update(float dt);
+  /// Starts planning the next step on the worker.
+  void Launch(float dt);
+  /// Waits for the worker's step, if one is running: the crowd is this thread's again.
+  void Finish();
+  void WorkerLoop();
   void WriteBack(float dt);
   bool OnMesh(const NavigationAgent& agent) const;
 
   World& world_;
-  HookHandle hooks_[2];
+  HookHandle hooks_[3];
   NavigationSettings settings_;
   bool dirty_ = true;
   double lastBuildMs_ = 0;
@@ -99,6 +121,15 @@ class NavigationMesh {
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
   std::vector<NavigationAgent*> agents_;
+
+  std::atomic<double> lastUpdateMs_{0};  // written by the worker
+  bool steppedThisFrame_ = false;  // a fixed tick ran since the last launch
+  bool inFlight_ = false;          // the worker is planning
+  bool resultReady_ = false;       // the worker's step waits to be written back
+  float launchedDt_ = 0;
+  bool quit_ = false;
+  std::binary_semaphore start_{0}, done_{0};
+  std::thread worker_;
 };
 
 }  // namespace platform
