@@ -200,6 +200,7 @@ void Renderer::BeginFrame(int width, int height, Color clear) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   overlay_.clear();
+  stats_ = {};
 }
 
 void Renderer::SetCamera(const glm::mat4& view, const glm::mat4& projection) { viewProjection_ = projection * view; }
@@ -215,6 +216,7 @@ void Renderer::DrawMesh(ShapeKind kind, const glm::mat4& model, Color color) {
   glUniform4fv(glGetUniformLocation(solidProgram_, "color"), 1, glm::value_ptr(ToVec(color)));
   glBindVertexArray(mesh.vao);
   glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
+  ++stats_.drawCalls;
 }
 
 void Renderer::DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center, Vector3 size, Color color) {
@@ -273,6 +275,7 @@ void Renderer::FlushOverlay() {
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_.size() * sizeof(Vertex2D)), overlay_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(overlay_.size()));
+  ++stats_.drawCalls;
   overlay_.clear();
 }
 
@@ -280,6 +283,8 @@ void Renderer::EndFrame() {
   FlushOverlay();
   glBindVertexArray(0);
 }
+
+void Renderer::Finish() { glFinish(); }
 
 bool Renderer::SaveScreenshot(const std::filesystem::path& file) const {
   std::vector<unsigned char> pixels(static_cast<size_t>(width_) * height_ * 4);

@@ -33,6 +33,13 @@ class Renderer {
   /// Width in pixels of `text` at `pixelHeight` (its widest line).
   static float TextWidth(std::string_view text, float pixelHeight);
   void EndFrame();
+  /// What the frame asked of GL, counted from BeginFrame to EndFrame.
+  struct FrameStats {
+    int drawCalls = 0;
+  };
+  const FrameStats& Stats() const { return stats_; }
+  /// Blocks until GL has drawn everything asked of it (for timings).
+  void Finish();
   /// Writes the back buffer as a PNG. False, with an error line, on failure.
   bool SaveScreenshot(const std::filesystem::path& file) const;
 
@@ -49,6 +56,7 @@ class Renderer {
   std::vector<Vertex2D> overlay_;
   glm::mat4 viewProjection_{1.0f};
   int width_ = 0, height_ = 0;
+  FrameStats stats_;
 };
 
 }  // namespace platform
