@@ -24,6 +24,7 @@ class Renderer {
   void BeginFrame(int width, int height, Color clear);
   void SetCamera(const glm::mat4& view, const glm::mat4& projection);
   /// `entity` is the entity's local-to-world matrix; `center` and `size` are in its space.
+  /// Shapes are queued and drawn at EndFrame (or the next SetCamera), one draw per primitive.
   void DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center, Vector3 size, Color color);
   /// Screen-space drawing in pixels, origin bottom left, y up; drawn after every shape.
   /// Corners lower left, upper left, upper right, lower right.
@@ -44,17 +45,33 @@ class Renderer {
   bool SaveScreenshot(const std::filesystem::path& file) const;
 
  private:
-  struct Mesh { unsigned vao = 0, vbo = 0; int vertices = 0; };
+  // The meshes, each round one at two levels of detail (the coarse one at +1).
+  static constexpr int kBox = 0, kSphere = 1, kDome = 3, kCylinder = 5, kTube = 7, kMeshKinds = 9;
+  /// Round shapes fewer pixels across than this on screen are drawn coarse.
+  static constexpr float kDetailPixels = 32;
+  struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0, instanceVbo = 0; int indices = 0; };
+  struct ShapeInstance {
+    glm::mat4 model;
+    glm::mat3 normal;
+    glm::vec4 color;
+  };
   struct Vertex2D { float x, y, r, g, b, a; };
   void Upload(Mesh& mesh, const std::vector<float>& positionsAndNormals);
+  void FlushShapes();
   void FlushOverlay();
-  void DrawMesh(ShapeKind mesh, const glm::mat4& model, Color color);
+  /// Queues one instance of `mesh`; every instance of a kind goes in one draw at the end.
+  void DrawMesh(int mesh, const glm::mat4& model, Color color);
+  /// About how many pixels a shape of `size` placed by `at` spans on screen.
+  float PixelsAcross(const glm::mat4& at, Vector3 size) const;
 
   unsigned solidProgram_ = 0, flatProgram_ = 0;
-  Mesh meshes_[4];
+  int viewProjectionLocation_ = -1, screenLocation_ = -1;
+  Mesh meshes_[kMeshKinds];
+  std::vector<ShapeInstance> instances_[kMeshKinds];  // kept buffers: no allocation once warm
   unsigned overlayVao_ = 0, overlayVbo_ = 0;
   std::vector<Vertex2D> overlay_;
   glm::mat4 viewProjection_{1.0f};
+  float pixelsPerUnitAtUnitDepth_ = 1;
   int width_ = 0, height_ = 0;
   FrameStats stats_;
 };
