@@ -21,6 +21,9 @@
 #include "game/player/PlayerInputManager.h"
 #include "game/player/PlayerMovementController.h"
 #include "game/ui/FPSCounter.h"
+#include "game/ui/Hud.h"
+#include "game/ui/JoystickView.h"
+#include "game/ui/MenuPopups.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/WorldCanvas.h"
 #include "game/projectiles/BaseReusable.h"
@@ -60,6 +63,10 @@ void RegisterGameComponents() {
   r.Register<ProgressBar>("ProgressBar");
   r.Register<WorldCanvas>("WorldCanvas");
   r.Register<FPSCounter>("FPSCounter");
+  r.Register<Hud>("Hud");
+  r.Register<JoystickView>("JoystickView");
+  r.Register<PausePopup>("PausePopup");
+  r.Register<SettingsPopup>("SettingsPopup");
   r.Register<Player::PlayerInputManager>("PlayerInputManager");
   r.Register<Player::PlayerMovementController>("PlayerMovementController");
   r.Register<Configuration::DataKeeper>("DataKeeper");
@@ -81,6 +88,7 @@ void ResetGameStatics() {
   Player::PlayerInputManager::ResetStatics();
   Configuration::DataKeeper::ResetStatics();
   ResourcesManager::ResetStatics();
+  MenuPopup::ResetStatics();
 }
 
 }  // namespace Kelmont

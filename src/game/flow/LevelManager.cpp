@@ -84,6 +84,7 @@ void LevelManager::NextWave() {
   while (true) {
     ++currentWaveIndex;
     if (currentWaveIndex >= WaveCount()) {
+      onProgressChanged.Raise();
       if (mainScene) mainScene->OpenWinPopup();
       return;
     }
@@ -91,6 +92,7 @@ void LevelManager::NextWave() {
     if (!wave || std::ranges::size(wave->Units()) < 1) continue;
     currentWave = wave;
     currentWave->SetStartTime(static_cast<float>(GetWorld().GetTime().time));
+    onProgressChanged.Raise();
     return;
   }
 }
@@ -164,8 +166,11 @@ void LevelManager::Register(Target* target) {
   if (!target || IsRegistered(*target)) return;
   target->registryIndex = static_cast<int>(targets.size());
   target->registeredAsEnemy = Constants::Layers::IsEnemy(target->GetEntity().Layer());
-  if (target->registeredAsEnemy) ++registeredEnemies;
   targets.emplace_back(target);
+  if (target->registeredAsEnemy) {
+    ++registeredEnemies;
+    onProgressChanged.Raise();
+  }
 }
 
 void LevelManager::RemoveFromRegistry(Target& target) {
@@ -176,7 +181,10 @@ void LevelManager::RemoveFromRegistry(Target& target) {
   }
   targets.pop_back();
   target.registryIndex = -1;
-  if (target.registeredAsEnemy) --registeredEnemies;
+  if (target.registeredAsEnemy) {
+    --registeredEnemies;
+    onProgressChanged.Raise();
+  }
 }
 
 void LevelManager::Unregister(Target* target) {
@@ -192,6 +200,7 @@ void LevelManager::CompleteTheWave() {
   waitForNextWave = true;
   currentWave->SetCompletionTime(static_cast<float>(GetWorld().GetTime().time));
   completedWaveCount = std::max(completedWaveCount, currentWaveIndex + 1);
+  onProgressChanged.Raise();
 }
 
 void LevelManager::UnloadEnvironment() {

@@ -3,12 +3,14 @@
 // loads its environment scene, spawns each wave's entries as their delays pass, and keeps
 // the registry of targets by which it knows a wave has been cleared. After the last wave it
 // opens the win popup; the popups call NextLevel and RetryLevel.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/configuration/LevelData.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/math/Vector.h"
 #include "platform/physics/Collider.h"
 
@@ -46,6 +48,14 @@ class LevelManager : public platform::Component {
   int CompletedWaveCount() const { return completedWaveCount; }
   /// Instances placed and activated since the level started.
   int SpawnedCount() const { return spawnedCount; }
+  /// The wave being played, counted from 1 (0 before the first, the last once all are done).
+  int CurrentWaveNumber() const { return std::min(currentWaveIndex + 1, WaveCount()); }
+  /// Registered targets on an enemy layer.
+  int EnemyCount() const { return registeredEnemies; }
+  /// Raised when one of the counts above may have changed: a wave began or was completed, an
+  /// enemy joined or left. Raised as it happens, many times in a frame of big spawns, so a
+  /// listener that redraws should only take note and redraw once a frame.
+  platform::Event<> onProgressChanged;
   /// The living manager of the current main scene, or none.
   static LevelManager* Current();
 

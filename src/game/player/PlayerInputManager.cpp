@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/PointerInput.h"
+#include "platform/ui/UiSystem.h"
 
 namespace Kelmont::Player {
 using namespace platform;
@@ -37,21 +38,40 @@ void PlayerInputManager::OnFrameTick() {
 void PlayerInputManager::ProcessInput() {
   const PointerInput& pointer = GetWorld().Service<PointerInput>();
   Vector3 position{pointer.Position().x, pointer.Position().y, 0};
-  if (pointer.ButtonDown()) InputBegan(position);
-  if (pointer.ButtonHeld()) InputMoved(position);
-  if (pointer.ButtonUp()) InputEnded();
+  if (pointer.ButtonDown()) {
+    // Asked once per press, not per frame: the whole hold belongs to whoever got its start.
+    pressOnControl = PressLandsOnControl(pointer.Position());
+    if (!pressOnControl) InputBegan(position);
+  }
+  if (pointer.ButtonHeld() && !pressOnControl) InputMoved(position);
+  if (pointer.ButtonUp()) {
+    pressOnControl = false;
+    InputEnded();
+  }
 }
 
-void PlayerInputManager::InputBegan(Vector3 screenPosition) { startInputPosition = {screenPosition.x, screenPosition.y}; }
+bool PlayerInputManager::PressLandsOnControl(Vector2 screenPosition) {
+  UiSystem* ui = GetWorld().FindService<UiSystem>();  // none made yet: no canvas, no control
+  return ui && ui->IsControlAt(screenPosition);
+}
+
+void PlayerInputManager::InputBegan(Vector3 screenPosition) {
+  startInputPosition = {screenPosition.x, screenPosition.y};
+  held = true;
+}
 
 void PlayerInputManager::InputMoved(Vector3 screenPosition) {
+  pointerPosition = {screenPosition.x, screenPosition.y};
   float dx = screenPosition.x - startInputPosition.x;
   float dy = screenPosition.y - startInputPosition.y;
   float len = std::sqrt(dx * dx + dy * dy);
   SetInputDirection(len > 0.00001f ? Vector2{dx / len, dy / len} : Vector2{0, 0});
 }
 
-void PlayerInputManager::InputEnded() { SetInputDirection(std::nullopt); }
+void PlayerInputManager::InputEnded() {
+  held = false;
+  SetInputDirection(std::nullopt);
+}
 
 void PlayerInputManager::SetInputDirection(std::optional<Vector2> value) {
   std::optional<Vector2> old = inputDirection;

@@ -1,6 +1,7 @@
 #pragma once
 // A floating virtual joystick on the primary pointer: its centre is where the pointer went
-// down, its direction the unit vector from there to the pointer. No graphics of its own.
+// down, its direction the unit vector from there to the pointer. A press that lands on a UI
+// control (a HUD button) is the control's and never steers. Drawn by JoystickView.
 #include <optional>
 
 #include "platform/core/Component.h"
@@ -36,6 +37,12 @@ class PlayerInputManager : public platform::Component {
   /// While false the pointer is not read; popups switch it off while they are open.
   bool isInputEnabled = true;
 
+  /// True while a press that steers is held: from the press to its release.
+  bool IsHeld() const { return held; }
+  /// Where that press went down, and where the pointer was on the last frame read.
+  platform::Vector2 StartInputPosition() const { return startInputPosition; }
+  platform::Vector2 PointerPosition() const { return pointerPosition; }
+
   void OnCreate() override;
   void OnFrameTick() override;
 
@@ -50,8 +57,13 @@ class PlayerInputManager : public platform::Component {
   void InputMoved(platform::Vector3 screenPosition);
   void InputEnded();
 
+  bool PressLandsOnControl(platform::Vector2 screenPosition);
+
   std::optional<platform::Vector2> inputDirection;
   platform::Vector2 startInputPosition;
+  platform::Vector2 pointerPosition;
+  bool held = false;
+  bool pressOnControl = false;  // the press being held went to a UI control
 };
 
 }  // namespace Kelmont::Player

@@ -37,7 +37,8 @@ void PlaytimeAchivements::OnCreate() {
 
 void PlaytimeAchivements::OnFrameTick() {
   World& world = GetWorld();
-  oneMin += world.GetTime().deltaTime;
+  // Play time is the player's time: fast-forward does not make it pass quicker.
+  oneMin += world.GetTime().normalSpeedDeltaTime;
   if (oneMin < 60) return;
   playTime.value(playTime.value() + static_cast<int>(oneMin));
   oneMin = 0;

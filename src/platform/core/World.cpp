@@ -432,7 +432,10 @@ void World::StepFrame(double realDelta) {
   // 2. Time.
   time_.realtime += realDelta;
   time_.unscaledDeltaTime = static_cast<float>(realDelta);
-  float delta = std::min(static_cast<float>(realDelta), Time::kMaximumDeltaTime) * time_.TimeScale();
+  const float normalSpeedDelta = std::min(static_cast<float>(realDelta), Time::kMaximumDeltaTime) * time_.TimeScale();
+  // At a factor of 1 the product is the same float, so a run without fast-forward is unchanged.
+  const float delta = normalSpeedDelta * time_.SpeedFactor();
+  time_.normalSpeedDeltaTime = normalSpeedDelta;
   time_.deltaTime = delta;
   time_.time += delta;
   time_.smoothDeltaTime = time_.frameCount == 1 ? delta : time_.smoothDeltaTime * 0.8f + delta * 0.2f;

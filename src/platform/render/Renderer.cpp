@@ -7,7 +7,11 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <limits>
+#include <map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -16,20 +20,26 @@
 namespace platform {
 namespace {
 
+// Shapes are drawn instanced: one draw per primitive kind a frame, each instance bringing its
+// own model matrix, normal matrix and colour.
 constexpr const char* kSolidVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
-uniform mat4 modelViewProjection;
-uniform mat3 normalMatrix;
+layout(location = 2) in mat4 model;
+layout(location = 6) in mat3 normalMatrix;
+layout(location = 9) in vec4 instanceColor;
+uniform mat4 viewProjection;
 out vec3 worldNormal;
+out vec4 color;
 void main() {
   worldNormal = normalize(normalMatrix * normal);
-  gl_Position = modelViewProjection * vec4(position, 1.0);
+  color = instanceColor;
+  gl_Position = viewProjection * model * vec4(position, 1.0);
 })";
 
 constexpr const char* kSolidFragment = R"(#version 330 core
 in vec3 worldNormal;
-uniform vec4 color;
+in vec4 color;
 out vec4 fragment;
 void main() {
   vec3 light = normalize(vec3(0.4, 1.0, -0.3));
@@ -113,8 +123,9 @@ unsigned Link(const char* vertex, const char* fragment) {
 
 void Push(std::vector<float>& out, glm::vec3 p, glm::vec3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
-// Unit primitives centred on the origin: a 1-unit cube, a sphere and a y-axis cylinder of
-// diameter 1 and height 1.
+// Unit primitives centred on the origin: a 1-unit cube, a sphere of diameter 1 (or its upper
+// half, the dome a capsule ends in) and a y-axis cylinder of diameter 1 and height 1 (with or
+// without its flat ends).
 std::vector<float> BoxMesh() {
   std::vector<float> v;
   for (int axis = 0; axis < 3; ++axis) {
@@ -132,13 +143,13 @@ std::vector<float> BoxMesh() {
   return v;
 }
 
-std::vector<float> SphereMesh(int rings = 12, int segments = 20) {
+std::vector<float> SphereMesh(int rings, int segments, bool upperHalfOnly) {
   std::vector<float> v;
   auto at = [&](int ring, int seg) {
     float theta = static_cast<float>(M_PI) * ring / rings, phi = 2 * static_cast<float>(M_PI) * seg / segments;
     return glm::vec3(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
   };
-  for (int r = 0; r < rings; ++r) {
+  for (int r = 0; r < (upperHalfOnly ? rings / 2 : rings); ++r) {
     for (int s = 0; s < segments; ++s) {
       glm::vec3 a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
       for (glm::vec3 p : {a, c, b, a, d, c}) Push(v, p * 0.5f, p);
@@ -147,7 +158,7 @@ std::vector<float> SphereMesh(int rings = 12, int segments = 20) {
   return v;
 }
 
-std::vector<float> CylinderMesh(int segments = 20) {
+std::vector<float> CylinderMesh(int segments, bool withEnds) {
   std::vector<float> v;
   auto ring = [&](int s) {
     float phi = 2 * static_cast<float>(M_PI) * s / segments;
@@ -158,6 +169,7 @@ std::vector<float> CylinderMesh(int segments = 20) {
     glm::vec3 a = ring(s), b = ring(s + 1);
     glm::vec3 a0 = a * 0.5f - up, b0 = b * 0.5f - up, a1 = a * 0.5f + up, b1 = b * 0.5f + up;
     for (auto [p, n] : {std::pair{a0, a}, {b1, b}, {b0, b}, {a0, a}, {a1, a}, {b1, b}}) Push(v, p, n);
+    if (!withEnds) continue;
     for (glm::vec3 p : {up, b1, a1}) Push(v, p, {0, 1, 0});
     for (glm::vec3 p : {-up, a0, b0}) Push(v, p, {0, -1, 0});
   }
@@ -172,6 +184,8 @@ Renderer::~Renderer() {
   if (!solidProgram_) return;
   for (Mesh& m : meshes_) {
     glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+    glDeleteBuffers(1, &m.instanceVbo);
     glDeleteVertexArrays(1, &m.vao);
   }
   glDeleteBuffers(1, &overlayVbo_);
@@ -188,14 +202,21 @@ bool Renderer::Init() {
   flatProgram_ = Link(kFlatVertex, kFlatFragment);
   billboardProgram_ = Link(kBillboardVertex, kBillboardFragment);
   if (!solidProgram_ || !flatProgram_ || !billboardProgram_) return false;
-  solidMvp_ = glGetUniformLocation(solidProgram_, "modelViewProjection");
-  solidNormal_ = glGetUniformLocation(solidProgram_, "normalMatrix");
-  solidColor_ = glGetUniformLocation(solidProgram_, "color");
-  flatScreen_ = glGetUniformLocation(flatProgram_, "screen");
+  // Uniforms are found once, never per draw.
+  viewProjectionLocation_ = glGetUniformLocation(solidProgram_, "viewProjection");
+  screenLocation_ = glGetUniformLocation(flatProgram_, "screen");
   billboardViewProjection_ = glGetUniformLocation(billboardProgram_, "viewProjection");
-  Upload(meshes_[static_cast<int>(ShapeKind::Box)], BoxMesh());
-  Upload(meshes_[static_cast<int>(ShapeKind::Sphere)], SphereMesh());
-  Upload(meshes_[static_cast<int>(ShapeKind::Cylinder)], CylinderMesh());
+  // Two levels of detail for the round ones: a unit a dozen pixels across needs no 480
+  // triangles, and under a software rasterizer every triangle costs, seen or not.
+  Upload(meshes_[kBox], BoxMesh());
+  Upload(meshes_[kSphere], SphereMesh(12, 20, false));
+  Upload(meshes_[kSphere + 1], SphereMesh(6, 10, false));
+  Upload(meshes_[kDome], SphereMesh(12, 20, true));
+  Upload(meshes_[kDome + 1], SphereMesh(6, 10, true));
+  Upload(meshes_[kCylinder], CylinderMesh(20, true));
+  Upload(meshes_[kCylinder + 1], CylinderMesh(10, true));
+  Upload(meshes_[kTube], CylinderMesh(20, false));
+  Upload(meshes_[kTube + 1], CylinderMesh(10, false));
   glGenVertexArrays(1, &overlayVao_);
   glGenBuffers(1, &overlayVbo_);
   glBindVertexArray(overlayVao_);
@@ -218,18 +239,45 @@ bool Renderer::Init() {
   return true;
 }
 
-void Renderer::Upload(Mesh& mesh, const std::vector<float>& data) {
+void Renderer::Upload(Mesh& mesh, const std::vector<float>& soup) {
+  // Shared corners are stored once and drawn by index, so each is shaded once per instance
+  // instead of once per triangle that uses it (a sphere: 1,440 corners, about 230 distinct).
+  std::vector<float> vertices;
+  std::vector<unsigned> indices;
+  std::map<std::array<float, 6>, unsigned> seen;
+  for (size_t i = 0; i + 6 <= soup.size(); i += 6) {
+    std::array<float, 6> v;
+    std::copy_n(soup.begin() + static_cast<std::ptrdiff_t>(i), 6, v.begin());
+    auto [it, added] = seen.try_emplace(v, static_cast<unsigned>(vertices.size() / 6));
+    if (added) vertices.insert(vertices.end(), v.begin(), v.end());
+    indices.push_back(it->second);
+  }
   glGenVertexArrays(1, &mesh.vao);
   glGenBuffers(1, &mesh.vbo);
+  glGenBuffers(1, &mesh.ibo);
   glBindVertexArray(mesh.vao);
   glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  // The per-instance part: four columns of the model matrix, three of the normal matrix, the
+  // colour; refilled every frame.
+  glGenBuffers(1, &mesh.instanceVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, mesh.instanceVbo);
+  auto attribute = [](GLuint location, int floats, size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, floats, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offset));
+    glVertexAttribDivisor(location, 1);
+  };
+  for (GLuint c = 0; c < 4; ++c) attribute(2 + c, 4, offsetof(ShapeInstance, model) + c * 4 * sizeof(float));
+  for (GLuint c = 0; c < 3; ++c) attribute(6 + c, 3, offsetof(ShapeInstance, normal) + c * 3 * sizeof(float));
+  attribute(9, 4, offsetof(ShapeInstance, color));
   glBindVertexArray(0);
-  mesh.vertices = static_cast<int>(data.size() / 6);
+  mesh.indices = static_cast<int>(indices.size());
 }
 
 void Renderer::BeginFrame(int width, int height, Color clear) {
@@ -244,41 +292,77 @@ void Renderer::BeginFrame(int width, int height, Color clear) {
   glDisable(GL_BLEND);
   overlay_.clear();
   billboards_.clear();
+  for (auto& list : instances_) list.clear();
+  stats_ = {};
 }
 
 void Renderer::SetCamera(const glm::mat4& view, const glm::mat4& projection) {
+  // What was queued is seen through the camera it was queued under.
+  FlushShapes();
+  FlushBillboards();
   viewProjection_ = projection * view;
+  pixelsPerUnitAtUnitDepth_ = projection[1][1] * static_cast<float>(height_) / 2;
   // The view's first two rows are the world directions that land on screen x and y (its
   // rotation part is orthogonal, mirrored or not).
   cameraRight_ = glm::normalize(glm::vec3(view[0][0], view[1][0], view[2][0]));
   cameraUp_ = glm::normalize(glm::vec3(view[0][1], view[1][1], view[2][1]));
 }
 
-void Renderer::DrawMesh(ShapeKind kind, const glm::mat4& model, Color color) {
-  const Mesh& mesh = meshes_[static_cast<int>(kind)];
-  if (!mesh.vertices) return;
+float Renderer::PixelsAcross(const glm::mat4& at, Vector3 size) const {
+  const float w = (viewProjection_ * at[3]).w;  // depth in front of the camera
+  if (w <= 1e-4f) return std::numeric_limits<float>::infinity();
+  const float scale = std::max({glm::length(glm::vec3(at[0])), glm::length(glm::vec3(at[1])), glm::length(glm::vec3(at[2]))});
+  return scale * std::max({size.x, size.y, size.z}) * pixelsPerUnitAtUnitDepth_ / w;
+}
+
+void Renderer::DrawMesh(int kind, const glm::mat4& model, Color color) {
+  ShapeInstance instance;
+  instance.model = model;
+  instance.normal = glm::transpose(glm::inverse(glm::mat3(model)));
+  instance.color = ToVec(color);
+  instances_[kind].push_back(instance);
+}
+
+void Renderer::FlushShapes() {
+  bool any = false;
+  for (auto& list : instances_) any = any || !list.empty();
+  if (!any) return;
   glUseProgram(solidProgram_);
-  glm::mat4 mvp = viewProjection_ * model;
-  glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-  glUniformMatrix4fv(solidMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-  glUniformMatrix3fv(solidNormal_, 1, GL_FALSE, glm::value_ptr(normal));
-  glUniform4fv(solidColor_, 1, glm::value_ptr(ToVec(color)));
-  glBindVertexArray(mesh.vao);
-  glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
+  glUniformMatrix4fv(viewProjectionLocation_, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  for (int k = 0; k < kMeshKinds; ++k) {
+    auto& list = instances_[k];
+    const Mesh& mesh = meshes_[k];
+    if (list.empty() || !mesh.indices) continue;
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(ShapeInstance)), list.data(), GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indices, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
+    ++stats_.drawCalls;
+    list.clear();
+  }
 }
 
 void Renderer::DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center, Vector3 size, Color color) {
   glm::mat4 at = glm::translate(entity, {center.x, center.y, center.z});
-  if (kind != ShapeKind::Capsule) {
-    glm::vec3 scale = kind == ShapeKind::Sphere ? glm::vec3(size.x) : glm::vec3(size.x, size.y, size.z);
-    DrawMesh(kind, glm::scale(at, scale), color);
+  if (kind == ShapeKind::Box) {
+    DrawMesh(kBox, glm::scale(at, {size.x, size.y, size.z}), color);
     return;
   }
-  // A capsule is a cylinder between two spheres, so its ends stay round at any height.
+  const int far = PixelsAcross(at, size) < kDetailPixels ? 1 : 0;
+  if (kind == ShapeKind::Sphere) {
+    DrawMesh(kSphere + far, glm::scale(at, glm::vec3(size.x)), color);
+    return;
+  }
+  if (kind == ShapeKind::Cylinder) {
+    DrawMesh(kCylinder + far, glm::scale(at, {size.x, size.y, size.z}), color);
+    return;
+  }
+  // A capsule is an open tube between two domes, so its ends stay round at any height and
+  // nothing is drawn inside it.
   float diameter = size.x, body = std::max(size.y - diameter, 0.0f);
-  DrawMesh(ShapeKind::Cylinder, glm::scale(at, {diameter, body, diameter}), color);
-  for (float end : {-0.5f, 0.5f})
-    DrawMesh(ShapeKind::Sphere, glm::scale(glm::translate(at, {0, end * body, 0}), glm::vec3(diameter)), color);
+  if (body > 0) DrawMesh(kTube + far, glm::scale(at, {diameter, body, diameter}), color);
+  DrawMesh(kDome + far, glm::scale(glm::translate(at, {0, 0.5f * body, 0}), glm::vec3(diameter)), color);
+  DrawMesh(kDome + far, glm::scale(glm::translate(at, {0, -0.5f * body, 0}), {diameter, -diameter, diameter}), color);
 }
 
 void Renderer::DrawBillboard(Vector3 center, float size, Color c) {
@@ -306,6 +390,7 @@ void Renderer::FlushBillboards() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(billboards_.size() * sizeof(BillboardVertex)),
                billboards_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(billboards_.size()));
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
   billboards_.clear();
 }
@@ -348,19 +433,23 @@ void Renderer::FlushOverlay() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(flatProgram_);
   const bool ui = uiWidth_ > 0 && uiHeight_ > 0;
-  glUniform2f(flatScreen_, static_cast<float>(ui ? uiWidth_ : width_), static_cast<float>(ui ? uiHeight_ : height_));
+  glUniform2f(screenLocation_, static_cast<float>(ui ? uiWidth_ : width_), static_cast<float>(ui ? uiHeight_ : height_));
   glBindVertexArray(overlayVao_);
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_.size() * sizeof(Vertex2D)), overlay_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(overlay_.size()));
+  ++stats_.drawCalls;
   overlay_.clear();
 }
 
 void Renderer::EndFrame() {
+  FlushShapes();
   FlushBillboards();
   FlushOverlay();
   glBindVertexArray(0);
 }
+
+void Renderer::Finish() { glFinish(); }
 
 bool Renderer::SaveScreenshot(const std::filesystem::path& file) const {
   std::vector<unsigned char> pixels(static_cast<size_t>(width_) * height_ * 4);

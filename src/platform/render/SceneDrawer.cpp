@@ -55,7 +55,7 @@ void DrawEntity(const Entity& entity, Renderer& renderer, std::vector<Shape*>& s
 }  // namespace
 
 void DrawShapes(World& world, Renderer& renderer) {
-  std::vector<Shape*> scratch;
+  static thread_local std::vector<Shape*> scratch;  // kept: a warm frame allocates nothing
   world.ForEachRoot([&](const Entity& root) { DrawEntity(root, renderer, scratch); });
 }
 
@@ -66,7 +66,7 @@ void DrawParticles(World& world, Renderer& renderer) {
 }
 
 void DrawUi(World& world, Renderer& renderer) {
-  std::vector<UiDrawItem> items;
+  static thread_local std::vector<UiDrawItem> items;  // kept, like the shapes' scratch
   world.Service<UiSystem>().BuildDrawList(items);
   for (const UiDrawItem& item : items) {
     if (item.color.a <= 0) continue;

@@ -9,4 +9,9 @@ void Time::SetTimeScale(float scale) {
   timeScale_ = scale;
 }
 
+void Time::SetSpeedFactor(float factor) {
+  if (!std::isfinite(factor) || factor <= 0) return;
+  speedFactor_ = factor;
+}
+
 }  // namespace platform

@@ -12,6 +12,7 @@ struct Time {
   double time = 0;             // game time
   double fixedTime = 0;        // game time of the last fixed tick
   float deltaTime = 0;         // this frame's game delta (the fixed step inside fixed ticks)
+  float normalSpeedDeltaTime = 0;  // the same at the time scale alone, without the speed factor
   float unscaledDeltaTime = 0; // this frame's real delta
   float smoothDeltaTime = 0;   // game delta smoothed over recent frames
   float fixedDeltaTime = kFixedDeltaTime;
@@ -21,6 +22,12 @@ struct Time {
   float TimeScale() const { return timeScale_; }
   /// Negative and non-finite values are refused.
   void SetTimeScale(float scale);
+  /// The player's fast-forward, applied on top of the time scale: game time advances by real
+  /// delta x time scale x speed factor, while TimeScale() keeps exactly what the game set, so
+  /// its ramps from and to 1 are untouched. Survives scene loads. Only finite values above 0
+  /// are taken; standing still is the time scale's business.
+  float SpeedFactor() const { return speedFactor_; }
+  void SetSpeedFactor(float factor);
   int TargetFrameRate() const { return targetFrameRate_; }
   /// -1 or 0: no cap.
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -28,6 +35,7 @@ struct Time {
 
  private:
   float timeScale_ = 1;
+  float speedFactor_ = 1;
   int targetFrameRate_ = -1;
 };
 

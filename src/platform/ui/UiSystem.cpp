@@ -175,6 +175,24 @@ Button* UiSystem::ButtonAt(Vector2 screen) {
   return hit ? hit->GetComponentInParent<Button>() : nullptr;
 }
 
+void UiSystem::ControlAt(Vector2 screen, Button*& button, Slider*& slider) {
+  button = nullptr;
+  slider = nullptr;
+  Entity* hit = Raycast(screen);
+  if (!hit) return;
+  Button* b = hit->GetComponentInParent<Button>();
+  Slider* s = hit->GetComponentInParent<Slider>();
+  if (b && b->Interactable()) button = b;
+  else if (s && s->Interactable()) slider = s;
+}
+
+bool UiSystem::IsControlAt(Vector2 screen) {
+  Button* button;
+  Slider* slider;
+  ControlAt(screen, button, slider);
+  return button || slider;
+}
+
 void UiSystem::DragSlider(Slider& slider, Vector2 screen) {
   auto* rect = slider.GetEntity().GetComponent<UiRect>();
   Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
@@ -194,11 +212,11 @@ void UiSystem::HandlePointer(const PointerState& s) {
   if (s.down) {
     pressedButton_.Reset();
     draggedSlider_.Reset();
-    Entity* hit = Raycast(s.position);
-    Button* button = hit ? hit->GetComponentInParent<Button>() : nullptr;
-    Slider* slider = hit ? hit->GetComponentInParent<Slider>() : nullptr;
-    if (button && button->Interactable()) pressedButton_ = button;
-    else if (slider && slider->Interactable()) draggedSlider_ = slider;
+    Button* button;
+    Slider* slider;
+    ControlAt(s.position, button, slider);
+    if (button) pressedButton_ = button;
+    else if (slider) draggedSlider_ = slider;
   }
   if (draggedSlider_ && (s.held || s.down || s.up)) DragSlider(*draggedSlider_, s.position);
   if (s.up) {

@@ -52,6 +52,9 @@ class UiSystem {
   /// The topmost element under the pointer that catches it (a graphic with raycastTarget, or
   /// a button), none when there is none.
   Entity* Raycast(Vector2 screen);
+  /// Whether a press at `screen` would work a control (an interactable button or slider), so
+  /// whoever else reads the pointer can leave that press alone.
+  bool IsControlAt(Vector2 screen);
   /// Everything visible, bottom first.
   void BuildDrawList(std::vector<UiDrawItem>& out);
 
@@ -61,6 +64,8 @@ class UiSystem {
 
  private:
   Button* ButtonAt(Vector2 screen);
+  /// The control a press at `screen` works: a button, else a slider; both none when none.
+  void ControlAt(Vector2 screen, Button*& button, Slider*& slider);
   void DragSlider(Slider& slider, Vector2 screen);
 
   void LayOut(const std::vector<Canvas*>& canvases);

@@ -10,6 +10,9 @@
 #include "platform/core/Log.h"
 #include "platform/input/PointerInput.h"
 #include "platform/input/ScriptedPointer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/Widgets.h"
 #include "support/Frames.h"
 
 using namespace platform;
@@ -116,6 +119,80 @@ TEST(PlayerInputManager, WhileDisabledNothingIsReadAndTheDirectionIsKept) {
   EXPECT_EQ(j.Frame(false, {100, 200}), Events{});  // still (1, 0) until the pointer acts
   EXPECT_EQ(j.Frame(true, {100, 200}), Events{Vector2(0, 0)});
   EXPECT_EQ(j.Frame(false, {100, 200}), Events{std::nullopt});
+}
+
+/// A joystick under a screen overlay with a few UI elements, each 100 x 100 pixels with its
+/// lower-left corner at the given place.
+struct JoystickUnderUi : Joystick {
+  JoystickUnderUi() {
+    canvas = game.world.CreateEntity("Canvas");
+    canvas->AddComponent<Canvas>();
+    button = Element("Button", {100, 100}).AddComponent<Button>();
+    button->onClick.Subscribe([this] { ++clicks; });
+    Element("Dead button", {300, 100}).AddComponent<Button>()->SetInteractable(false);
+    Element("Slider", {500, 100}).AddComponent<Slider>();
+    Element("Plain image", {700, 100});  // catches the pointer, but is no control
+  }
+  Entity& Element(const char* name, Vector2 lowerLeft) {
+    Entity* e = game.world.CreateEntity(name, canvas);
+    UiRect& r = UiRect::Of(*e);
+    r.SetAnchors({0, 0}, {0, 0});
+    r.SetPivot({0, 0});
+    r.SetAnchoredPosition(lowerLeft);
+    r.SetSizeDelta({100, 100});
+    e->AddComponent<Image>();
+    return *e;
+  }
+  Entity* canvas;
+  Button* button;
+  int clicks = 0;
+};
+
+struct PressCase {
+  const char* what;
+  Vector2 press;
+  bool steers;
+  friend void PrintTo(const PressCase& c, std::ostream* os) { *os << c.what; }
+};
+class PressesUnderUi : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(PressesUnderUi, OnlyAPressOnAControlIsKeptFromTheJoystick) {
+  const PressCase& c = GetParam();
+  JoystickUnderUi j;
+  Events all;
+  for (Vector2 at : {c.press, c.press + Vector2(400, 300), c.press + Vector2(0, 300)}) {
+    auto ev = j.Frame(true, at);
+    all.insert(all.end(), ev.begin(), ev.end());
+    EXPECT_EQ(j.manager->IsHeld(), c.steers) << c.what;
+  }
+  auto ev = j.Frame(false, c.press + Vector2(0, 300));
+  all.insert(all.end(), ev.begin(), ev.end());
+  if (c.steers) {
+    EXPECT_EQ(all, (Events{Vector2(0, 0), Vector2(0.8f, 0.6f), Vector2(0, 1), std::nullopt})) << c.what;
+  } else {
+    EXPECT_EQ(all, Events{}) << c.what << ": the hold stays the control's even once it leaves it";
+  }
+  EXPECT_FALSE(j.manager->IsHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PressesUnderUi,
+                         ::testing::Values(PressCase{"on a button", {150, 150}, false},
+                                           PressCase{"on a slider", {550, 150}, false},
+                                           PressCase{"beside the button", {90, 150}, true},
+                                           PressCase{"on a button that is not interactable", {350, 150}, true},
+                                           PressCase{"on an image that is no control", {750, 150}, true}));
+
+TEST(PlayerInputManager, TheNextPressBesideAControlSteersAgainAndTheButtonStillClicks) {
+  JoystickUnderUi j;
+  EXPECT_EQ(j.Frame(true, {150, 150}), Events{});
+  EXPECT_EQ(j.Frame(false, {150, 150}), Events{});
+  EXPECT_EQ(j.clicks, 1) << "the press was the button's";
+  EXPECT_EQ(j.Frame(true, {150, 250}), Events{Vector2(0, 0)});
+  EXPECT_EQ(j.manager->StartInputPosition(), Vector2(150, 250));
+  EXPECT_EQ(j.Frame(true, {150, 150}), Events{Vector2(0, -1)}) << "passing over the button mid-drag steers on";
+  EXPECT_EQ(j.manager->PointerPosition(), Vector2(150, 150));
+  EXPECT_EQ(j.Frame(false, {150, 150}), Events{std::nullopt});
+  EXPECT_EQ(j.clicks, 1) << "a release over a button that was not pressed clicks nothing";
 }
 
 TEST(PlayerInputManager, ASecondInstanceDestroysItsOwnEntityAndLogsOnce) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,39 @@ TEST_F(TimeAndRoutinesTest, LongFramesAreClampedAndRealTimeIgnoresTheScale) {
   EXPECT_NEAR(world.GetTime().time, 1.0 / 3.0, 1e-6);
   world.GetTime().SetTimeScale(-1);  // refused
   EXPECT_EQ(world.GetTime().TimeScale(), 1.0f);
+}
+
+TEST_F(TimeAndRoutinesTest, TheSpeedFactorMultipliesGameTimeOnTopOfTheScale) {
+  owner->log = nullptr;
+  struct Case { float scale; float speed; int frames; int fixedTicks; };
+  for (Case c : {Case{1, 2, 30, 50}, Case{0.5f, 2, 60, 50}, Case{0, 2, 60, 0}, Case{1, 1, 60, 50}}) {
+    owner->fixed = 0;
+    world.GetTime().SetTimeScale(c.scale);
+    world.GetTime().SetSpeedFactor(c.speed);
+    const double gameBefore = world.GetTime().time, realBefore = world.GetTime().realtime;
+    test::StepFrames(world, c.frames);
+    const Time& t = world.GetTime();
+    EXPECT_EQ(t.TimeScale(), c.scale) << "the game's own scale is left as it set it";
+    EXPECT_EQ(owner->fixed, c.fixedTicks) << "scale " << c.scale << " speed " << c.speed;
+    EXPECT_NEAR(t.time - gameBefore, c.frames * kFrame * c.scale * c.speed, 1e-6);
+    EXPECT_NEAR(t.realtime - realBefore, c.frames * kFrame, 1e-9) << "real time ignores both";
+    EXPECT_EQ(t.normalSpeedDeltaTime, static_cast<float>(kFrame) * c.scale);
+    EXPECT_EQ(t.deltaTime, t.normalSpeedDeltaTime * c.speed);
+  }
+  world.GetTime().SetSpeedFactor(2);
+  for (float refused : {0.f, -1.f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    world.GetTime().SetSpeedFactor(refused);
+    EXPECT_EQ(world.GetTime().SpeedFactor(), 2.f) << refused;
+  }
+
+  // Waits on real time keep their length; waits on game time pass twice as fast.
+  world.GetTime().SetTimeScale(1);
+  owner->StartRoutine(Record("game", WaitGameSeconds{1}));
+  owner->StartRoutine(Record("real", WaitRealSeconds{1}));
+  test::StepSeconds(world, 0.6);
+  EXPECT_EQ(log, std::vector<std::string>{"game"});
+  test::StepSeconds(world, 0.5);
+  EXPECT_EQ(log, (std::vector<std::string>{"game", "real"}));
 }
 
 TEST_F(TimeAndRoutinesTest, EveryAwaitableWakesAtItsPoint) {
