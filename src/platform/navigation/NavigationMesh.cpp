@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <pthread.h>
 #include <cmath>
 
 #include "platform/core/Entity.h"
@@ -603,7 +604,10 @@ void NavigationMesh::Launch(float dt) {
   EnsureBuilt();
   if (resultReady_ || !crowd_ || !(dt > 0.f)) return;
   Prepare();
-  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+  if (!worker_.joinable()) {
+    worker_ = std::thread([this] { WorkerLoop(); });
+    pthread_setname_np(worker_.native_handle(), "crowd");  // so profilers and debuggers tell it apart
+  }
   launchedDt_ = dt;
   inFlight_ = true;
   start_.release();
