@@ -19,6 +19,7 @@ namespace platform {
 void RegisterPlatformComponents() {
   auto& r = ComponentRegistry::Instance();
   r.Register<Shape>("Shape");
+  r.Register<Shadow>("Shadow");
   r.Register<BoxCollider>("BoxCollider");
   r.Register<SphereCollider>("SphereCollider");
   r.Register<CapsuleCollider>("CapsuleCollider");

@@ -365,10 +365,14 @@ void Renderer::DrawShape(ShapeKind kind, const glm::mat4& entity, Vector3 center
   DrawMesh(kDome + far, glm::scale(glm::translate(at, {0, -0.5f * body, 0}), {diameter, -diameter, diameter}), color);
 }
 
-void Renderer::DrawBillboard(Vector3 center, float size, Color c) {
+void Renderer::DrawBillboard(Vector3 center, float size, Color c) { QueueBillboard(center, cameraRight_, cameraUp_, size, c); }
+
+void Renderer::DrawGroundDisc(Vector3 center, float size, Color c) { QueueBillboard(center, {1, 0, 0}, {0, 0, 1}, size, c); }
+
+void Renderer::QueueBillboard(Vector3 center, glm::vec3 right, glm::vec3 up, float size, Color c) {
   if (!(size > 0) || !(c.a > 0)) return;
   const glm::vec3 p(center.x, center.y, center.z);
-  const glm::vec3 r = cameraRight_ * (size * 0.5f), u = cameraUp_ * (size * 0.5f);
+  const glm::vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
   auto at = [&](float x, float y) {
     glm::vec3 q = p + r * x + u * y;
     return BillboardVertex{q.x, q.y, q.z, x, y, c.r, c.g, c.b, c.a};

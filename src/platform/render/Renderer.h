@@ -34,6 +34,8 @@ class Renderer {
   /// gathered and drawn in one call after every shape (they test depth but do not write it),
   /// so set the camera first.
   void DrawBillboard(Vector3 center, float size, Color color);
+  /// The same soft disc lying flat on the ground (x and z), drawn with the billboards.
+  void DrawGroundDisc(Vector3 center, float size, Color color);
   /// Screen-space drawing in pixels, origin bottom left, y up; drawn after every shape.
   /// Corners lower left, upper left, upper right, lower right.
   void DrawQuad(const Vector2 corners[4], Color color);
@@ -68,6 +70,7 @@ class Renderer {
   void Upload(Mesh& mesh, const std::vector<float>& positionsAndNormals);
   void FlushShapes();
   void FlushBillboards();
+  void QueueBillboard(Vector3 center, glm::vec3 right, glm::vec3 up, float size, Color color);
   void FlushOverlay();
   /// Queues one instance of `mesh`; every instance of a kind goes in one draw at the end.
   void DrawMesh(int mesh, const glm::mat4& model, Color color);

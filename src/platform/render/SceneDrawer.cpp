@@ -41,22 +41,28 @@ CameraView ViewOf(const Camera& camera, int width, int height) {
 }
 
 namespace {
-void DrawEntity(const Entity& entity, Renderer& renderer, std::vector<Shape*>& scratch) {
+// One pass over each entity's components: its shapes, then its shadow on the ground.
+void DrawEntity(const Entity& entity, Renderer& renderer) {
   if (!entity.ActiveInHierarchy()) return;
-  scratch.clear();
-  entity.GetComponents<Shape>(scratch);
-  if (!scratch.empty()) {
-    glm::mat4 m = EntityMatrix(entity);
-    for (Shape* shape : scratch)
-      if (shape->Enabled()) renderer.DrawShape(shape->kind, m, shape->center, shape->size, shape->color);
+  bool placed = false;
+  glm::mat4 m;
+  for (size_t i = 0; i < entity.ComponentCount(); ++i) {
+    Component* c = entity.ComponentAt(i);
+    if (!c->Enabled()) continue;
+    if (const Shape* shape = c->As<Shape>()) {
+      if (!placed) m = EntityMatrix(entity), placed = true;
+      renderer.DrawShape(shape->kind, m, shape->center, shape->size, shape->color);
+    } else if (const Shadow* shadow = c->As<Shadow>()) {
+      const Vector3 p = entity.Position();
+      renderer.DrawGroundDisc({p.x, p.y + 0.03f, p.z}, 2 * shadow->radius, Color(0, 0, 0, shadow->opacity));
+    }
   }
-  for (size_t i = 0; i < entity.ChildCount(); ++i) DrawEntity(*entity.Child(i), renderer, scratch);
+  for (size_t i = 0; i < entity.ChildCount(); ++i) DrawEntity(*entity.Child(i), renderer);
 }
 }  // namespace
 
 void DrawShapes(World& world, Renderer& renderer) {
-  static thread_local std::vector<Shape*> scratch;  // kept: a warm frame allocates nothing
-  world.ForEachRoot([&](const Entity& root) { DrawEntity(root, renderer, scratch); });
+  world.ForEachRoot([&](const Entity& root) { DrawEntity(root, renderer); });
 }
 
 void DrawParticles(World& world, Renderer& renderer) {

@@ -28,4 +28,17 @@ class Shape : public Component {
   }
 };
 
+/// A soft dark disc on the ground under its entity, so a unit reads as standing somewhere.
+class Shadow : public Component {
+ public:
+  float radius = 0.5f;
+  float opacity = 0.35f;
+
+  template <class V>
+  void Describe(V& v) {
+    v("radius", radius);
+    v("opacity", opacity);
+  }
+};
+
 }  // namespace platform
