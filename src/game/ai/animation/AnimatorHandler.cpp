@@ -112,10 +112,21 @@ void AnimatorHandler::OnAnimationEvent(const std::string& message) {
   auto it = animationEventListeners.find(message);
   if (it == animationEventListeners.end() || it->second.empty()) return;
   // Taken out before they run: a listener that queues itself again waits for the next event.
-  std::vector<std::function<void()>> due = std::move(it->second);
-  it->second.clear();
-  for (auto& callback : due)
+  // The lists trade storage with a kept spare, so a unit that strikes again allocates nothing.
+  if (runningListeners) {  // an event raised from inside a listener of this handler
+    std::vector<std::function<void()>> due;
+    due.swap(it->second);
+    for (auto& callback : due)
+      if (callback) callback();
+    return;
+  }
+  runningListeners = true;
+  spareListeners.clear();
+  spareListeners.swap(it->second);
+  for (auto& callback : spareListeners)
     if (callback) callback();
+  spareListeners.clear();
+  runningListeners = false;
 }
 
 }  // namespace Kelmont::AI::Animation

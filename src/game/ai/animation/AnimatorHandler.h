@@ -92,6 +92,8 @@ class AnimatorHandler : public platform::Component {
   std::vector<uint32_t> availableHashes;
   platform::Vector3 previousVelocity;
   std::unordered_map<std::string, std::vector<std::function<void()>>> animationEventListeners;
+  std::vector<std::function<void()>> spareListeners;  // storage the lists trade with
+  bool runningListeners = false;
 };
 
 }  // namespace Kelmont::AI::Animation
