@@ -78,6 +78,7 @@ void ResetGameStatics() {
   GameManager::ResetStatics();
   SceneLoader::ResetStatics();
   LevelManager::ResetStatics();
+  Shelter::ResetStatics();
   Player::PlayerInputManager::ResetStatics();
   Configuration::DataKeeper::ResetStatics();
   ResourcesManager::ResetStatics();
