@@ -79,6 +79,8 @@ void ResetGameStatics() {
   SceneLoader::ResetStatics();
   LevelManager::ResetStatics();
   Shelter::ResetStatics();
+  LevelEndPopup::ResetStatics();
+  Player::PlayerMovementController::ResetStatics();
   Player::PlayerInputManager::ResetStatics();
   Configuration::DataKeeper::ResetStatics();
   ResourcesManager::ResetStatics();
