@@ -8,6 +8,7 @@
 #include "game/GameRegistration.h"
 #include "game/ai/Target.h"
 #include "game/flow/LevelManager.h"
+#include "game/player/Autopilot.h"
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -18,17 +19,16 @@ namespace {
 
 using namespace platform;
 
-void BM_LevelFrameWithUnits(benchmark::State& state) {
-  const int units = static_cast<int>(state.range(0));
+/// Level 10 of the shipped content with `units` more units placed on a grid; false (the
+/// benchmark skipped) when the content does not load.
+bool StartLevel(World& world, app::Options& options, int units, benchmark::State& state) {
   Kelmont::ResetGameStatics();
   Log::SetLevel(LogLevel::Warning);
-  World world;
-  app::Options options;
   options.contentDir = KELMONT_CONTENT_DIR;
   options.dataDir = std::filesystem::temp_directory_path() / "kelmont-bench-level";
   if (!app::ConfigureWorld(world, options)) {
     state.SkipWithError("content does not load");
-    return;
+    return false;
   }
   world.Prefs().SetInt("levelNumber", 10);
   world.LoadSceneNow(0, SceneLoadMode::Single);
@@ -41,6 +41,14 @@ void BM_LevelFrameWithUnits(benchmark::State& state) {
     t->GetEntity().SetActive(true);
   }
   for (int i = 0; i < 10; ++i) world.StepFrame(1.0 / 60);
+  return true;
+}
+
+void BM_LevelFrameWithUnits(benchmark::State& state) {
+  const int units = static_cast<int>(state.range(0));
+  World world;
+  app::Options options;
+  if (!StartLevel(world, options, units, state)) return;
   for (auto _ : state) world.StepFrame(1.0 / 60);
   state.counters["units"] = units;
   Kelmont::ResetGameStatics();
@@ -48,5 +56,20 @@ void BM_LevelFrameWithUnits(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LevelFrameWithUnits)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+/// The autopilot's look and choice for one frame: the nearest enemy among the registered units.
+void BM_AutopilotStep(benchmark::State& state) {
+  const int units = static_cast<int>(state.range(0));
+  World world;
+  app::Options options;
+  if (!StartLevel(world, options, units, state)) return;
+  Kelmont::Player::Autopilot pilot(world);
+  for (auto _ : state) benchmark::DoNotOptimize(pilot.Step());
+  state.counters["registered"] = Kelmont::LevelManager::Current() ? Kelmont::LevelManager::Current()->Targets().size() : 0;
+  Kelmont::ResetGameStatics();
+  std::filesystem::remove_all(options.dataDir);
+}
+
+BENCHMARK(BM_AutopilotStep)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelSummary.h"
 #include "game/flow/StateDump.h"
+#include "game/player/Autopilot.h"
 #include "monetization/MonetizationRegistration.h"
 #include "platform/content/Instantiate.h"
 #include "platform/PlatformRegistration.h"
@@ -31,6 +32,7 @@
 #include "platform/render/SceneDrawer.h"
 #include "platform/input/PointerInput.h"
 #include "platform/input/ReplayPointer.h"
+#include "platform/input/ScriptedPointer.h"
 #include "platform/input/SdlPointer.h"
 #include "platform/render/Window.h"
 #include "platform/storage/Preferences.h"
@@ -165,13 +167,13 @@ int RunHeadless(World& world, const RunLimits& limits, ApplicationPause& pause, 
 }
 
 int RunWindowed(World& world, const RunLimits& limits, const Options& options, ApplicationPause& pause) {
-  const bool replaying = !options.replayFile.empty();
+  const bool ownPointer = !options.replayFile.empty() || options.autoplay;
   Window window;
   if (!window.Open("Kelmont", 1280, 720)) return 1;
   // The UI and the pointer work in window units; only the framebuffer has the screen's pixels.
   world.Service<Screen>().SetSize(window.Width(), window.Height());
   SdlPointer* sdl = nullptr;
-  if (!replaying) {
+  if (!ownPointer) {
     auto device = std::make_unique<SdlPointer>();
     device->SetWindowSize(window.Width(), window.Height());
     sdl = device.get();
@@ -240,6 +242,9 @@ int Main(int argc, char** argv) {
   if (!ConfigureWorld(world, options)) return 1;
   auto& pointer = world.Service<PointerInput>();
   if (!options.replayFile.empty()) pointer.SetDevice(std::make_unique<ReplayPointer>(options.replayFile));
+  if (options.autoplay)
+    pointer.SetDevice(std::make_unique<ScriptedPointer>(
+        [pilot = std::make_shared<Kelmont::Player::Autopilot>(world)](long) { return pilot->Step(); }));
   if (!options.recordFile.empty() && !pointer.StartRecording(options.recordFile)) return 1;
   if (options.level) world.Prefs().SetInt(Kelmont::LevelManager::LEVEL_NUMBER_KEY, *options.level);
   if (!world.LoadSceneNow(0, SceneLoadMode::Single)) return 1;

@@ -28,6 +28,9 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
   cli.add_option("--dump-state", options.dumpState, "At the end of the run, write every unit's state to this JSON file");
   cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);
+  cli.add_flag("--autoplay", options.autoplay,
+               "Play by itself: steer the joystick near the shelter and after the enemies, and press the win "
+               "or lose popup's button a second after it opens, level after level");
   double resumeAfter = -1;
   cli.add_option("--resume-after", resumeAfter,
                  "Headless: pause the app right after its launch and resume it after this many seconds of "
@@ -43,6 +46,10 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
+  }
+  if (options.autoplay && !options.replayFile.empty()) {
+    platform::Log::Error("--autoplay and --replay both drive the pointer: give one of them");
+    return 2;
   }
   if (frames > 0) options.frames = frames;
   if (seconds > 0) options.seconds = seconds;

@@ -85,6 +85,9 @@ void ResetGameStatics() {
   GameManager::ResetStatics();
   SceneLoader::ResetStatics();
   LevelManager::ResetStatics();
+  Shelter::ResetStatics();
+  LevelEndPopup::ResetStatics();
+  Player::PlayerMovementController::ResetStatics();
   Player::PlayerInputManager::ResetStatics();
   Configuration::DataKeeper::ResetStatics();
   ResourcesManager::ResetStatics();

@@ -50,7 +50,7 @@ void Target::OnDeactivate() {
 
 void Target::OnDie() {
   if (_collider) _collider->SetEnabled(false);
-  LevelManager::UnregisterTarget(this);
+  LevelManager::TargetDied(this);
   // The body stays for its death animation, then three more seconds.
   if (auto* handler = animatorHandler.Get())
     handler->AddListenerToAnimationEvent(std::string(Animation::AnimatorHandler::DEATH_END),

@@ -35,6 +35,10 @@ void LevelManager::UnregisterTarget(Target* target) {
   if (LevelManager* m = Current()) m->Unregister(target);
 }
 
+void LevelManager::TargetDied(Target* target) {
+  if (LevelManager* m = Current()) m->Unregister(target, true);
+}
+
 void LevelManager::OnCreate() {
   if (Current()) {
     Log::Error("На сцене уже имеется один LevelManager!");
@@ -187,8 +191,11 @@ void LevelManager::RemoveFromRegistry(Target& target) {
   }
 }
 
-void LevelManager::Unregister(Target* target) {
+void LevelManager::Unregister(Target* target, bool died) {
   if (!target || !IsRegistered(*target)) return;
+  // Only a registered target can die into a kill, so a death is counted once and an enemy
+  // put away alive (a scene unload, a pool cleared) is none.
+  if (died && target->registeredAsEnemy) ++killedCount;
   RemoveFromRegistry(*target);
   // A target whose destruction is under way still exists: it leaves through its deactivation,
   // and its going completes a wave like any other leaving. Without a current wave (a level

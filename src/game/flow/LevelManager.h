@@ -34,6 +34,8 @@ class LevelManager : public platform::Component {
 
   static void RegisterTarget(AI::Target* target);
   static void UnregisterTarget(AI::Target* target);
+  /// A target's death: it leaves the registry, and an enemy among the registered is a kill.
+  static void TargetDied(AI::Target* target);
 
   void NextLevel();
   void RetryLevel();
@@ -56,6 +58,8 @@ class LevelManager : public platform::Component {
   /// enemy joined or left. Raised as it happens, many times in a frame of big spawns, so a
   /// listener that redraws should only take note and redraw once a frame.
   platform::Event<> onProgressChanged;
+  /// Enemies that died while registered since the level started; each death counts once.
+  int KilledCount() const { return killedCount; }
   /// The living manager of the current main scene, or none.
   static LevelManager* Current();
 
@@ -71,7 +75,7 @@ class LevelManager : public platform::Component {
   static constexpr const char* MAIN_SCENE_NAME = "MainScene";
 
   void Register(AI::Target* target);
-  void Unregister(AI::Target* target);
+  void Unregister(AI::Target* target, bool died = false);
   bool IsRegistered(const AI::Target& target) const;
   void RemoveFromRegistry(AI::Target& target);
   bool HasAnyEnemy() const { return registeredEnemies > 0; }
@@ -96,6 +100,7 @@ class LevelManager : public platform::Component {
   bool waitForNextWave = false;
   int completedWaveCount = 0;
   int spawnedCount = 0;
+  int killedCount = 0;
 };
 
 }  // namespace Kelmont

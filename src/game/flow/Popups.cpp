@@ -35,6 +35,8 @@ void SetInputEnabled(bool enabled) {
 }
 }  // namespace
 
+platform::Ref<LevelEndPopup> LevelEndPopup::current;
+
 void LevelEndPopup::OnCreate() {
   Popup::OnCreate();
   RegisterStep("OnCloseButtonPressed", [this] { OnCloseButtonPressed(); });
@@ -46,12 +48,15 @@ void LevelEndPopup::OnActivate() {
 }
 
 void LevelEndPopup::OnStart() {
+  openedAt = GetWorld().GetTime().realtime;
+  current = this;
   Popup::OnStart();
   if (titleText) titleText->SetText(Title());
   levelManager = GetWorld().FindComponent<LevelManager>();
 }
 
 void LevelEndPopup::OnDeactivate() {
+  if (current == this) current.Reset();
   SetInputEnabled(true);
   if (nextLevelButton) nextLevelButton->onClick.UnsubscribeAll();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Popups opened by a scene's root: the base that closes itself, and the two end-of-level
 // popups whose button moves on to the next level or retries this one.
+#include <limits>
+
 #include "platform/core/BindableEvent.h"
 #include "platform/core/Component.h"
 #include "platform/routines/Routine.h"
@@ -49,6 +51,13 @@ class LevelEndPopup : public Popup {
  public:
   void OnCloseButtonPressed() { Close(); }
 
+  /// The level-end popup opened last while it is still up (closing included), or none.
+  static LevelEndPopup* Current() { return current.Get(); }
+  /// When it opened, in real seconds; infinity before.
+  double OpenedAt() const { return openedAt; }
+  platform::Button* NextLevelButton() const { return nextLevelButton.Get(); }
+  static void ResetStatics() { current.Reset(); }
+
   template <class V> void Describe(V& v) {
     Popup::Describe(v);
     v("titleText", titleText);
@@ -71,6 +80,9 @@ class LevelEndPopup : public Popup {
 
  private:
   void NextLevelButtonClicked() { OnNextLevelButtonPressed(); }
+
+  static platform::Ref<LevelEndPopup> current;
+  double openedAt = std::numeric_limits<double>::infinity();
 };
 
 class WinPopup : public LevelEndPopup {

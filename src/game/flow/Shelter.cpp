@@ -7,6 +7,8 @@
 
 using namespace platform;
 
+platform::Ref<Shelter> Shelter::current;
+
 void Shelter::OnCreate() {
   if (!health) health = GetComponent<Kelmont::AI::Health>();
 }
@@ -15,10 +17,12 @@ void Shelter::OnStart() { mainScene = GetWorld().FindComponent<Kelmont::MainScen
 
 void Shelter::OnActivate() {
   if (health) health->onDie.Subscribe(this, &Shelter::EndGame);
+  current = this;
 }
 
 void Shelter::OnDeactivate() {
   if (health) health->onDie.Unsubscribe(this, &Shelter::EndGame);
+  if (current == this) current.Reset();
 }
 
 void Shelter::EndGame() {

@@ -25,6 +25,12 @@ class Shelter : public platform::Component {
   /// building is down before the game stops.
   static constexpr float SINKING_SECONDS = 2;
 
+  /// The shelter of the level being played (the one activated last while it stays active),
+  /// or none: readers such as the summary line need no search for it.
+  static Shelter* Current() { return current.Get(); }
+  const Kelmont::AI::Health* GetHealth() const { return health.Get(); }
+  static void ResetStatics() { current.Reset(); }
+
   template <class V> void Describe(V& v) {
     v("onDieExplosion", onDieExplosion);
     v("health", health);
@@ -37,6 +43,8 @@ class Shelter : public platform::Component {
 
  private:
   void EndGame();
+
+  static platform::Ref<Shelter> current;
 
   platform::Ref<platform::ParticleEffect> onDieExplosion;
   platform::Ref<platform::Entity> mesh;

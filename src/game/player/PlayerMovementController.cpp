@@ -12,6 +12,11 @@
 namespace Kelmont::Player {
 using namespace platform;
 
+Ref<PlayerMovementController> PlayerMovementController::current;
+
+const AI::Health* PlayerMovementController::GetHealth() const { return health.Get(); }
+const AI::Interactor* PlayerMovementController::GetInteractor() const { return interactor.Get(); }
+
 Vector3 PlayerMovementController::LocalVelocity() const {
   return velocity == Vector3::Zero() ? Vector3::Zero() : GetEntity().InverseTransformDirection(velocity);
 }
@@ -40,6 +45,7 @@ void PlayerMovementController::OnActivate() {
   if (targetTracker) targetTracker->onTargetChanged.Subscribe(this, &PlayerMovementController::TargetTracker_onTargetChanged);
   if (characterController) characterController->SetEnabled(true);
   SetTarget(targetTracker ? targetTracker->GetTarget() : nullptr);
+  current = this;
 }
 
 void PlayerMovementController::OnDeactivate() {
@@ -47,6 +53,7 @@ void PlayerMovementController::OnDeactivate() {
   if (health) health->onDie.Unsubscribe(this, &PlayerMovementController::Health_onDie);
   if (targetTracker) targetTracker->onTargetChanged.Unsubscribe(this, &PlayerMovementController::TargetTracker_onTargetChanged);
   ClearMembers();
+  if (current == this) current.Reset();
 }
 
 void PlayerMovementController::ClearMembers() {

@@ -31,6 +31,13 @@ class PlayerMovementController : public platform::Component, public AI::IMover {
   bool IsTargetSuitable(AI::Target* target) const override { return target != nullptr; }
   std::optional<platform::Vector2> InputDirection() const { return inputDirection; }
   platform::Vector3 Velocity() const { return velocity; }
+  /// The player's character while it is active, or none; kept by activation, so readers need
+  /// no search.
+  static PlayerMovementController* Current() { return current.Get(); }
+  const AI::Health* GetHealth() const;
+  /// The character's behaviour (its weapon), when it has one.
+  const AI::Interactor* GetInteractor() const;
+  static void ResetStatics() { current.Reset(); }
 
   /// Opens the lose popup; for authored content.
   void EndGame();
@@ -59,6 +66,8 @@ class PlayerMovementController : public platform::Component, public AI::IMover {
   void ClearMembers();
   void PlayerInputManager_OnInputDirectionChanged(std::optional<platform::Vector2> direction) { inputDirection = direction; }
   void TargetTracker_onTargetChanged(AI::Target* value) { SetTarget(value); }
+
+  static platform::Ref<PlayerMovementController> current;
 
   platform::Ref<platform::CharacterBody> characterController;
   float movementSpeed = 0;
