@@ -124,7 +124,7 @@ TEST_F(ShippedBehaviours, ASoldierShootsAZombieDownFromItsRifleWithPooledBullets
 
 TEST_F(ShippedBehaviours, ThePlayerFiresWhileItWalks) {
   Entity* player = Spawn("Player", {0, 0, 0});
-  Spawn("Zombie", {0, 0, 9});
+  Spawn("Zombie", {0, 0, 6.5f});
   ASSERT_NE(player, nullptr);
   auto* mover = player->GetComponent<Kelmont::Player::PlayerMovementController>();
   ASSERT_NE(mover, nullptr);
