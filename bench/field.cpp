@@ -15,8 +15,9 @@
 //   Tick      whole fixed ticks of the field: crowd, sync, on every tenth the scan and new
 //             destinations for everyone; mean, p99 and worst, and the tick over the crowd alone
 //   Units     the same field played by the shipped unit templates themselves (tracker, mover,
-//             animator and its handler) seeking each other: the fixed tick (mean, p99, worst,
-//             over the crowd alone) and the whole frame it runs in (animators included)
+//             behaviour, animator and its handler) seeking and fighting each other: the fixed
+//             tick (mean, p99, worst, over the crowd alone), the whole frame it runs in
+//             (animators included) and the pooled projectiles in flight
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
@@ -43,6 +44,7 @@
 #include "game/ai/animation/AnimatorHandler.h"
 #include "platform/animation/Animator.h"
 #include "game/ai/TargetTracker.h"
+#include "game/projectiles/Projectile.h"
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -527,14 +529,39 @@ class UnitField {
       if (!t || !t->GetEntity().GetComponent<Kelmont::AI::Mover>()) return;  // not a walking unit template
       t->GetEntity().SetPosition({xz(rng), 0, xz(rng)});
       t->GetEntity().SetActive(true);
+      units.push_back(&t->GetEntity());
       ++made;
     }
     for (int i = 0; i < 100; ++i) world.StepFrame(0.02);  // mesh, first scans, everyone under way
     ready = made == kUnits && navigation.HasMesh();
+    if (Kelmont::ResourcesManager* r = world.FindComponent<Kelmont::ResourcesManager>()) resources = &r->GetEntity();
+  }
+
+  /// Units back in the pool after their death come back elsewhere, as a level would send
+  /// them, so the fight keeps its thousand. Between frames, off the clock.
+  void Respawn() {
+    for (Entity* e : units)
+      if (!e->ActiveSelf()) {
+        e->SetPosition({place(rng), 0, place(rng)});
+        e->SetActive(true);
+      }
+  }
+  /// Shots flying now: the pool's projectiles that are out. Read between frames, off the clock.
+  int InFlight() const {
+    int n = 0;
+    for (size_t i = 0; resources && i < resources->ChildCount(); ++i) {
+      Entity* e = resources->Child(i);
+      if (e->ActiveSelf() && e->GetComponent<Kelmont::Projectile>()) ++n;
+    }
+    return n;
   }
 
   World world;
   bool ready = false;
+  Entity* resources = nullptr;
+  std::vector<Entity*> units;
+  std::mt19937 rng{12};
+  std::uniform_real_distribution<float> place{-kHalfField + 2, kHalfField - 2};
   Clock::time_point fixedStart_;
   Clock::duration lastFixed_{};
   double crowdMs_ = 0;
@@ -551,6 +578,8 @@ void BM_Units(benchmark::State& state) {
   ticks.reserve(4096);
   frames.reserve(4096);
   int64_t allocations = 0;
+  double inFlight = 0;
+  int peakInFlight = 0;
   f.crowdMs_ = 0;
   for (auto _ : state) {
     f.lastFixed_ = {};
@@ -561,6 +590,12 @@ void BM_Units(benchmark::State& state) {
     allocations += bench::Allocations() - before;  // the world's alone, not the harness's
     frames.push_back(Ms(end - start));
     ticks.push_back(Ms(f.lastFixed_));
+    state.PauseTiming();
+    const int flying = f.InFlight();
+    f.Respawn();
+    state.ResumeTiming();
+    inFlight += flying;
+    peakInFlight = std::max(peakInFlight, flying);
   }
   auto mean = [](const std::vector<double>& v) {
     double sum = 0;
@@ -578,6 +613,8 @@ void BM_Units(benchmark::State& state) {
   state.counters["crowd_ratio"] = crowdMean > 0 ? mean(ticks) / crowdMean : 0;
   state.counters["frame_ms"] = mean(frames);  // the fixed tick with the frame's ticks and animators
   state.counters["allocs_per_tick"] = static_cast<double>(allocations) / n;
+  state.counters["in_flight"] = inFlight / n;  // mean projectiles in flight after a frame
+  state.counters["peak_in_flight"] = peakInFlight;
 }
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);

@@ -6,8 +6,10 @@
 #include "game/ai/Target.h"
 #include "game/ai/animation/AnimatorHandler.h"
 #include "game/ai/animation/StateMachineEventSender.h"
+#include "game/ai/behaviours/Bomber.h"
 #include "game/ai/behaviours/Fighter.h"
 #include "game/ai/behaviours/Healer.h"
+#include "game/ai/behaviours/Shooter.h"
 #include "game/ai/Mover.h"
 #include "game/ai/TargetTracker.h"
 #include "game/configuration/Constants.h"
@@ -56,6 +58,8 @@ void RegisterGameComponents() {
   r.Register<AI::Mover>("Mover");
   r.Register<AI::Behaviours::Fighter>("Fighter");
   r.Register<AI::Behaviours::Healer>("Healer");
+  r.Register<AI::Behaviours::Shooter>("Shooter");
+  r.Register<AI::Behaviours::Bomber>("Bomber");
   r.Register<AI::Animation::AnimatorHandler>("AnimatorHandler");
   platform::TypeRegistry<platform::StateBehaviour>::Instance().Register<AI::Animation::StateMachineEventSender>(
       "StateMachineEventSender");

@@ -33,10 +33,12 @@ TEST(LevelRunTest, AHeadlessLevelRunEndsWithItsSummaryLine) {
   auto [code, out] = test::RunKelmont("--headless --level 3 --seconds 30 --data-dir '" + dir.string() + "'");
   EXPECT_EQ(code, 0) << out;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(level=3 outcome=running waves=0/(\d+) spawned=(\d+) game_time=30\.0)")))
+  ASSERT_TRUE(
+      std::regex_search(out, m, std::regex(R"(level=3 outcome=running waves=(\d+)/(\d+) spawned=(\d+) game_time=30\.0)")))
       << out;
-  EXPECT_GT(std::stoi(m[1]), 1);
-  EXPECT_GT(std::stoi(m[2]), 0);
+  EXPECT_LT(std::stoi(m[1]), std::stoi(m[2])) << "the level is still being fought";
+  EXPECT_GT(std::stoi(m[2]), 1);
+  EXPECT_GT(std::stoi(m[3]), 0);
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
 }
 

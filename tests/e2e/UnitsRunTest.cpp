@@ -33,7 +33,8 @@ TEST_F(UnitsRunTest, ZombiesChooseTargetsAndWalkTowardThemTheSameWayForOneSeed) 
   int zombies = 0, walking = 0, targeted = 0;
   std::map<std::string, int> states;
   for (const auto& unit : first) {
-    if (unit["layer"] != "zombie") continue;
+    // The fallen lie there a few seconds, with nothing to choose.
+    if (unit["layer"] != "zombie" || unit["alive"] != true) continue;
     ++zombies;
     targeted += !unit["target"].is_null();
     walking += unit["moving"] == true;

@@ -1,0 +1,81 @@
+#include "game/ai/behaviours/Shooter.h"
+
+#include <memory>
+
+#include "game/ai/Health.h"
+#include "game/ai/animation/AnimatorHandler.h"
+#include "game/configuration/Constants.h"
+#include "game/projectiles/ResourcesManager.h"
+#include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Kelmont::AI::Behaviours {
+using namespace platform;
+
+bool Shooter::IsTargetSuitable(Target* target) const {
+  return Interactor::IsTargetSuitable(target) && IsLivingTarget(target);
+}
+
+void Shooter::OnCreate() {
+  Interactor::OnCreate();
+  // Shootable fences stop other behaviours, not a shooter's line of fire.
+  InteractionBlockersLayerMask = LayerTable::Bit(Constants::Layers::obstacle.number);
+  shotPoints.ReportIfEmpty("Shooter", GetEntity());
+}
+
+void Shooter::OnFixedTick() {
+  Interactor::OnFixedTick();
+  if (!IsInteractionAvailable()) return;
+  LastInteractionFixedTime = GetWorld().GetTime().fixedTime;
+  SetIsInteractionInProgress(true);
+  if (Animation::AnimatorHandler* animator = AnimatorHandler()) animator->Interact();
+  MakeShot();
+}
+
+Vector3 Shooter::AimPoint(Vector3 muzzle, Vector3 closest) {
+  const Vector3 toTarget = closest - muzzle;
+  return closest + toTarget.Normalized() * (toTarget.Magnitude() * 0.5f);
+}
+
+void Shooter::MakeShot() {
+  Target* target = GetTarget();
+  Projectile* projectile = nullptr;
+  if (IsAlive() && target && !shotPoints.Empty()) projectile = ResourcesManager::Get<Projectile>(AmmoID());
+  Entity* muzzle = projectile ? shotPoints.Next() : nullptr;
+  if (muzzle) {
+    auto data = std::make_shared<Projectile::LaunchData>();
+    data->position = muzzle->Position();
+    data->destination = AimPoint(data->position, target->ClosestPoint(data->position));
+    data->onBeforeChangingPosition = &Shooter::CheckHit;
+    data->onDestinationReached = &Shooter::OnDestinationReached;
+    data->interactionLayerMask = InteractionLayerMask();
+    data->interactionBlockersLayerMask = InteractionBlockersLayerMask;
+    data->damage = Damage();
+    data->radius = 0;
+    projectile->Launch(std::move(data));
+  }
+  SetIsInteractionInProgress(false);
+}
+
+void Shooter::CheckHit(Projectile* projectile, const Projectile::LaunchData& launchData, Vector3 currentPosition,
+                       Vector3 nextPosition) {
+  if (!projectile) return;
+  RaycastHit hit;
+  if (!projectile->GetWorld().Service<PhysicsWorld>().Linecast(currentPosition, nextPosition,
+                                                               launchData.interactionLayerMask,
+                                                               QueryTriggers::Include, hit) ||
+      !hit.entity)
+    return;
+  // The nearest thing on the segment decides: no health or a dead body there, and the shot
+  // flies on, even past a living unit behind it.
+  Health* health = hit.entity->GetComponent<Health>();
+  if (!health || health->IsDead()) return;
+  health->TakeDamage(launchData.damage);
+  projectile->Deactivate();
+}
+
+void Shooter::OnDestinationReached(Projectile* projectile, const Projectile::LaunchData&) {
+  if (projectile) projectile->Deactivate();
+}
+
+}  // namespace Kelmont::AI::Behaviours
