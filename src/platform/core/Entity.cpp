@@ -1,5 +1,7 @@
 #include "platform/core/Entity.h"
 
+#include <deque>
+
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -54,11 +56,43 @@ void Entity::SetLayer(int layer) {
     if (c->listensToLayer_ && !c->destroyed_) c->OnLayerChanged();
 }
 
+namespace {
+// Activation nests (a component's activation may switch another entity), so each depth keeps
+// a list of its own: a warm SetActive allocates nothing. Entities live on the main thread.
+class ChangedList {
+ public:
+  ChangedList() {
+    if (Depth() == Lists().size()) Lists().emplace_back();
+    list_ = &Lists()[Depth()++];
+    list_->clear();
+  }
+  ~ChangedList() {
+    list_->clear();
+    --Depth();
+  }
+  ChangedList(const ChangedList&) = delete;
+  ChangedList& operator=(const ChangedList&) = delete;
+  std::vector<Entity*>& operator*() { return *list_; }
+
+ private:
+  static std::deque<std::vector<Entity*>>& Lists() {
+    static std::deque<std::vector<Entity*>> lists;  // a deque: growing keeps the others in place
+    return lists;
+  }
+  static size_t& Depth() {
+    static size_t depth = 0;
+    return depth;
+  }
+  std::vector<Entity*>* list_;
+};
+}  // namespace
+
 void Entity::SetActive(bool active) {
   if (destroyed_ || activeSelf_ == active) return;
   activeSelf_ = active;
   bool ownerActive = parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->loaded_);
-  std::vector<Entity*> changed;
+  ChangedList lease;
+  std::vector<Entity*>& changed = *lease;
   if (active && ownerActive && !activeInHierarchy_) {
     CollectBecomingActive(changed);
     world_->Activate(changed);
@@ -134,7 +168,8 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
   }
   bool ownerActive = parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->loaded_);
   bool shouldBeActive = activeSelf_ && ownerActive;
-  std::vector<Entity*> changed;
+  ChangedList lease;
+  std::vector<Entity*>& changed = *lease;
   if (shouldBeActive && !activeInHierarchy_) {
     CollectBecomingActive(changed);
     world_->Activate(changed);

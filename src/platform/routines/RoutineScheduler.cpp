@@ -1,6 +1,8 @@
 #include "platform/routines/RoutineScheduler.h"
 
 #include <exception>
+#include <new>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
@@ -8,6 +10,39 @@
 #include "platform/time/Time.h"
 
 namespace platform {
+
+namespace {
+// Routine frames by size class of 64 bytes up to 4 KiB; larger ones go to the heap. Routines
+// live on the main thread, so the lists need no lock. They only grow, like the game's pools.
+constexpr std::size_t kFrameClass = 64, kFrameClasses = 64;
+std::vector<void*>& FreeFrames(std::size_t sizeClass) {
+  static std::vector<void*> lists[kFrameClasses];
+  return lists[sizeClass];
+}
+std::size_t FrameClassOf(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClassOf(size);
+  if (c >= kFrameClasses) return ::operator new(size);
+  std::vector<void*>& list = FreeFrames(c);
+  if (list.empty()) return ::operator new(c * kFrameClass);
+  void* frame = list.back();
+  list.pop_back();
+  return frame;
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClassOf(size);
+  if (c >= kFrameClasses) return ::operator delete(frame);
+  std::vector<void*>& list = FreeFrames(c);
+  try {
+    list.push_back(frame);
+  } catch (...) {
+    ::operator delete(frame);
+  }
+}
+
 
 void Routine::promise_type::unhandled_exception() {
   try {

@@ -98,11 +98,21 @@ TEST_F(ShippedBehaviours, EachKindCarriesItsBehaviourAndTheFiringOnesTheirMuzzle
     ASSERT_NE(interactor, nullptr);
     EXPECT_GT(interactor->PreferredInteractionRange(), 0.5f);
     const std::string name = c.unit;
-    if (name == "Soldier" || name == "Player") EXPECT_NE(unit->GetComponent<Kelmont::AI::Behaviours::Shooter>(), nullptr);
-    if (name == "Bomber") EXPECT_NE(unit->GetComponent<Kelmont::AI::Behaviours::Bomber>(), nullptr);
-    if (name.rfind("Zombie", 0) == 0) EXPECT_NE(unit->GetComponent<Kelmont::AI::Behaviours::Fighter>(), nullptr);
-    if (name == "Medic" || name == "Mechanic") EXPECT_NE(unit->GetComponent<Kelmont::AI::Behaviours::Healer>(), nullptr);
-    if (c.ammo) EXPECT_NE(ResourcesManager::Get<Projectile>(c.ammo), nullptr) << c.ammo;
+    if (name == "Soldier" || name == "Player") {
+      EXPECT_NE(unit->GetComponent<Kelmont::AI::Behaviours::Shooter>(), nullptr);
+    }
+    if (name == "Bomber") {
+      EXPECT_NE(unit->GetComponent<Kelmont::AI::Behaviours::Bomber>(), nullptr);
+    }
+    if (name.rfind("Zombie", 0) == 0) {
+      EXPECT_NE(unit->GetComponent<Kelmont::AI::Behaviours::Fighter>(), nullptr);
+    }
+    if (name == "Medic" || name == "Mechanic") {
+      EXPECT_NE(unit->GetComponent<Kelmont::AI::Behaviours::Healer>(), nullptr);
+    }
+    if (c.ammo) {
+      EXPECT_NE(ResourcesManager::Get<Projectile>(c.ammo), nullptr) << c.ammo;
+    }
     unit->SetActive(false);
   }
   EXPECT_TRUE(capture.Lines().empty()) << capture.Lines().front().text;
