@@ -5,6 +5,7 @@
 // Handlers on destroyed objects are never called.
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -47,7 +48,7 @@ class Event {
   using Id = unsigned;
   Id Subscribe(std::function<void(Args...)> fn) {
     Entry e;
-    e.function = std::move(fn);
+    e.function = std::make_unique<std::function<void(Args...)>>(std::move(fn));
     e.id = ++lastId_;
     entries_.push_back(std::move(e));
     return lastId_;
@@ -69,8 +70,10 @@ class Event {
       Entry& e = entries_[i];
       if (e.removed) continue;
       if (e.function) {
-        auto fn = e.function;  // the entry may move if a handler subscribes
-        fn(args...);
+        // Held apart from the entry, which may move if a handler subscribes; entries are only
+        // erased once the raise is over, so the function outlives its call.
+        std::function<void(Args...)>* fn = e.function.get();
+        (*fn)(args...);
         continue;
       }
       if (e.liveness.generation && !ObjectTable::Resolve(e.liveness)) continue;
@@ -97,7 +100,7 @@ class Event {
     alignas(void*) unsigned char method[16] = {};
     void (*call)(void*, const unsigned char*, Args...) = nullptr;
     ObjectTable::Handle liveness;
-    std::function<void(Args...)> function;
+    std::unique_ptr<std::function<void(Args...)>> function;
     Id id = 0;
     bool removed = false;
   };

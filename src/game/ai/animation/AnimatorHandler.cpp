@@ -56,7 +56,8 @@ void AnimatorHandler::OnActivate() {
 void AnimatorHandler::OnDeactivate() {
   StateMachineEventSender::StateEnterEvent.Unsubscribe(this, &AnimatorHandler::OnStateEnter);
   if (health) health->onDie.Unsubscribe(this, &AnimatorHandler::OnDie);
-  animationEventListeners.clear();
+  // Every pending listener goes; the names and their lists' storage stay for the next life.
+  for (auto& [name, listeners] : animationEventListeners) listeners.clear();
 }
 
 void AnimatorHandler::OnFrameTick() {
