@@ -16,7 +16,9 @@ namespace {
 // live on the main thread, so the lists need no lock. They only grow, like the game's pools.
 constexpr std::size_t kFrameClass = 64, kFrameClasses = 64;
 std::vector<void*>& FreeFrames(std::size_t sizeClass) {
-  static std::vector<void*> lists[kFrameClasses];
+  // Never destroyed: a routine ended during the process's own teardown still has a list to go
+  // back to, and the kept frames stay reachable, so leak checks do not count them.
+  static auto* lists = new std::vector<void*>[kFrameClasses];
   return lists[sizeClass];
 }
 std::size_t FrameClassOf(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
