@@ -7,6 +7,7 @@
 #include "platform/content/JsonRead.h"
 #include "platform/content/ResourceLoader.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Scene.h"
 
 using namespace platform;
 
@@ -21,11 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshStatics statics;
   World world;
   world.EmplaceService<ResourceLoader>(fuzz::ShippedContent());
-  world.CreateScene("Fuzz");
+  Scene& scene = world.CreateScene("Fuzz");
   for (int copy = 0; copy < 2; ++copy) {  // the second from the prepared form
+    const size_t roots = scene.RootCount();
     Entity* e = Instantiate(world, tree);
-    if (e && copy == 0) world.StepFrame(1.0 / 60.0);
-    if (e) e->Destroy();
+    if (!e) {
+      world.StepFrame(1.0 / 60.0);
+      if (scene.RootCount() != roots) fuzz::Broken("a failed instantiation left entities behind");
+      break;
+    }
+    if (copy == 0) world.StepFrame(1.0 / 60.0);
+    e->Destroy();
   }
   world.StepFrame(1.0 / 60.0);
   return 0;
