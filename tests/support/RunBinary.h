@@ -14,7 +14,12 @@ struct RunResult {
 
 /// `wrapper` goes before the binary: environment settings, or a program that runs it (xvfb-run).
 inline RunResult RunKelmont(const std::string& arguments, const std::string& wrapper = "") {
-  std::string command = wrapper + (wrapper.empty() ? "" : " ") + "'" + KELMONT_BINARY + "' " + arguments + " 2>&1";
+  // A windowed run loads the system's GL driver and session bus, which leave allocations
+  // behind (in a driver unloaded before the report, so no suppression can name it). Under the
+  // sanitizers such a run checks everything but leaks; headless runs check leaks too.
+  const bool windowed = wrapper.find("xvfb-run") != std::string::npos;
+  std::string command = (windowed ? "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " : "") + wrapper +
+                        (wrapper.empty() ? "" : " ") + "'" + KELMONT_BINARY + "' " + arguments + " 2>&1";
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;

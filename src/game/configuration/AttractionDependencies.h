@@ -16,6 +16,9 @@ class AttractionDependencies {
 
   class DependencyParameters {
    public:
+    // Written out: clang will not default-initialise an optional of it in a class whose
+    // members are still incomplete otherwise.
+    DependencyParameters() {}
     /// Divisor of a candidate's distance: 2 makes this layer's targets compete as if half as far.
     float AttractionModifier() const { return attractionModifier; }
     /// Radius of the sphere in which this layer's targets are searched.

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <locale>
@@ -54,7 +55,12 @@ std::optional<std::tm> Parse(std::string_view text, const char* format, nl_item 
 WallClock::TimePoint FromTm(std::tm local) {
   local.tm_isdst = -1;  // let the time zone say whether summer time applies
   const std::time_t t = std::mktime(&local);
-  return Clock::from_time_t(t);
+  // The clock counts nanoseconds, about 292 years either side of 1970. Dates are kept within
+  // half of that, so the difference of any two still fits: "the earliest date" (year 1) reads
+  // as 1824, which is as many days ago for every use.
+  constexpr std::time_t kReach =
+      std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count() / 2;
+  return Clock::from_time_t(std::clamp<std::time_t>(t, -kReach, kReach));
 }
 }  // namespace
 

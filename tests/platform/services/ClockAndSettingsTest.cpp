@@ -48,6 +48,19 @@ TEST(WallClock, CalendarHelpersKeepTheTimeOfDay) {
   EXPECT_EQ(WallClock::FormatIso(WallClock::AtTimeOfDay(t, 20, 0, 0)), "2024-01-31T20:00:00");
 }
 
+// "The earliest date" (year 1) and far future ones are held where the difference of any two
+// dates still fits the clock: it is a long time ago, never a negative or wrapped span.
+TEST(WallClock, DatesFarFromNowKeepTheirOrderAndTheirDistancesFit) {
+  const auto earliest = WallClock::FromLocal(1, 1, 1, 0, 0, 0);
+  const auto latest = WallClock::FromLocal(9999, 12, 31, 23, 59, 59);
+  const auto now = std::chrono::system_clock::now();
+  EXPECT_LT(earliest, WallClock::FromLocal(1900, 1, 1, 0, 0, 0));
+  EXPECT_GT(latest, WallClock::FromLocal(2100, 1, 1, 0, 0, 0));
+  EXPECT_GT(std::chrono::duration_cast<std::chrono::hours>(now - earliest).count() / 24, 150 * 365);
+  EXPECT_GT((latest - earliest).count(), 0);
+  EXPECT_FALSE(WallClock::ParseIso("0001-01-01T00:00:00")) << "a date the clock cannot hold is not read as another";
+}
+
 // The locale's general and short date forms read back to what was written, in the C locale
 // and in any other the machine has.
 TEST(WallClock, GeneralAndShortDateFormsRoundTripInTheCurrentLocale) {
