@@ -6,6 +6,7 @@
 #include "game/player/PlayerInputManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Widgets.h"
 
 namespace Kelmont {
@@ -48,7 +49,9 @@ void LevelEndPopup::OnActivate() {
 }
 
 void LevelEndPopup::OnStart() {
-  openedAt = GetWorld().GetTime().realtime;
+  const platform::Time& clock = GetWorld().GetTime();
+  openedAt = clock.realtime;
+  platform::Log::Info("\"{}\" opened at game time {:.3f} s, real time {:.3f} s", Title(), clock.time, clock.realtime);
   current = this;
   Popup::OnStart();
   if (titleText) titleText->SetText(Title());

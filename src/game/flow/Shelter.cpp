@@ -2,6 +2,7 @@
 
 #include "game/flow/BaseScene.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/effects/Tween.h"
 
@@ -26,6 +27,8 @@ void Shelter::OnDeactivate() {
 }
 
 void Shelter::EndGame() {
+  const Time& clock = GetWorld().GetTime();
+  Log::Info("The shelter fell at game time {:.3f} s, real time {:.3f} s", clock.time, clock.realtime);
   Building* building = GetWorld().FindComponent<Building>();
   mesh = building ? &building->GetEntity() : nullptr;
   if (ParticleEffect* explosion = onDieExplosion.Get()) explosion->Play();

@@ -1,12 +1,14 @@
 #pragma once
-// Plays the game through the pointer, as a thumb on the joystick would: stays near the
-// shelter, keeps the nearest enemy within the character's range, falls back to the shelter
-// when hurt, and presses the end-of-level popup's button a second after it opens, so a run
-// goes on level after level. Deterministic: it reads only the game's state and real time.
+// Plays the game through the pointer, as a thumb on the joystick would: goes for the enemy
+// nearest the shelter and keeps it within the character's range, steps back out of the
+// enemies' reach (further when hurt), comes home when nothing is left, and presses the
+// end-of-level popup's button a second after it opens, so a run goes on level after level.
+// Deterministic: it reads only the game's state and real time.
 //
 // Decide is the policy on its own, a pure function of what the autopilot sees; Autopilot
 // gathers that view from the world each frame and turns the choice into a pointer step.
 #include <optional>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/input/ScriptedPointer.h"
@@ -30,8 +32,9 @@ struct AutopilotView {
   platform::Vector2 player;
   float healthShare = 1;  // hit points left, of the maximum
   float range = 0;        // how near the character wants its target
+  bool canHit = true;     // its weapon has a target it can hit, or it has no weapon to aim
   std::optional<platform::Vector2> shelter;
-  std::optional<platform::Vector2> nearestEnemy;
+  std::vector<platform::Vector2> enemies;  // the living ones, in the registry's order
 
   struct Popup {
     double openSeconds = 0;      // real time since it opened
@@ -52,10 +55,17 @@ struct AutopilotChoice {
 };
 
 struct AutopilotTuning {
-  static constexpr float HURT_SHARE = 0.35f;       // at or below: back to the shelter
+  static constexpr float HURT_SHARE = 0.4f;        // at or below: keeps further off
+  static constexpr float REACH = 3;                // nearer than this an enemy is about to strike
+  static constexpr float HURT_REACH = 5;           // the same, once hurt
+  static constexpr float KEEP_SHARE = 0.8f;        // of the range: how near the focus is held
   static constexpr float GUARD_RADIUS = 5;         // near enough the shelter to stand
-  static constexpr float LEASH = 12;               // never chases further from the shelter
+  static constexpr float LEASH = 12;               // beyond it, backing off also heads home
+  static constexpr float SHELTER_CLEARANCE = 4;   // from its centre: a path passing nearer goes round
   static constexpr float DEFAULT_RANGE = 6;        // a character without a behaviour
+  static constexpr float LOOKAHEAD = 1;            // a crate nearer than this ahead is walked round
+  static constexpr float TURN_STEP_DEGREES = 20;   // and the way is turned by this much at a time
+  static constexpr int TURN_STEPS = 6;             // to either side
   static constexpr double POPUP_DELAY = 1;         // real seconds before pressing a popup
   static constexpr float DRAG_PIXELS = 80;         // from the press point to the drag point
 };
@@ -70,12 +80,15 @@ class Autopilot {
 
   /// This frame's view: the character, shelter and popup are the ones their classes keep as
   /// current, the enemies the level manager's registry; nothing is searched for.
-  AutopilotView Look();
+  const AutopilotView& Look();
   /// The pointer for this frame: a ScriptedPointer's script.
   std::optional<platform::PointerStep> Step();
 
  private:
   platform::PointerStep Drive(const AutopilotChoice& choice);
+  /// `direction`, or the nearest way to it that no obstacle blocks just ahead.
+  platform::Vector2 Clear(platform::Vector2 direction);
+  bool Blocked(platform::Vector3 from, platform::Vector2 direction);
 
   enum class Mode { Released, Steering, Pressing };
 
@@ -83,6 +96,8 @@ class Autopilot {
   Mode mode_ = Mode::Released;
   platform::Ref<LevelEndPopup> pressedPopup_;  // pressed once; never again
   platform::PointerStep last_;
+  float turnSide_ = 1;  // the side tried first when the way is blocked: the last one that was free
+  AutopilotView view_;  // kept so its list of enemies keeps its room between frames
 };
 
 }  // namespace Kelmont::Player

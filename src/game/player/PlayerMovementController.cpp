@@ -7,6 +7,7 @@
 #include "game/flow/BaseScene.h"
 #include "game/player/PlayerInputManager.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 namespace Kelmont::Player {
@@ -64,6 +65,8 @@ void PlayerMovementController::ClearMembers() {
 }
 
 void PlayerMovementController::Health_onDie() {
+  const Time& clock = GetWorld().GetTime();
+  Log::Info("The player's character fell at game time {:.3f} s, real time {:.3f} s", clock.time, clock.realtime);
   if (characterController) characterController->SetEnabled(false);
   ClearMembers();
   EndGame();

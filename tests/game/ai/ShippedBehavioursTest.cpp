@@ -176,6 +176,29 @@ TEST_F(ShippedBehaviours, AZombieStrikesOnItsClipsEventAndABossHitsHarder) {
   EXPECT_GT(80 - LogOf(2).front(), 80 - LogOf(0).front()) << "the first blow of each";
 }
 
+TEST_F(ShippedBehaviours, AShooterHitsAnEnemyClosePastItsMuzzle) {
+  // At arm's length the rifle's muzzle is inside the zombie: the shots still land, so a
+  // zombie at a soldier's chest is shot down rather than fought for ever.
+  struct Case {
+    const char* shooter;
+    float at;  // the zombie's distance, m
+  };
+  for (Case c : {Case{"Soldier", 1.2f}, Case{"Soldier", 0.9f}, Case{"Player", 1.1f}}) {
+    SCOPED_TRACE(std::string(c.shooter) + " at " + std::to_string(c.at));
+    const size_t first = logs.size();
+    Entity* shooter = Spawn(c.shooter, {0, 0, 0});
+    Entity* zombie = Spawn("Zombie", {0, 0, c.at});
+    ASSERT_NE(shooter, nullptr);
+    ASSERT_NE(zombie, nullptr);
+    Seconds(2);
+    const std::vector<int>& zombieLog = LogOf(first + 1);
+    EXPECT_FALSE(zombieLog.empty()) << "not one shot landed";
+    if (!zombieLog.empty()) EXPECT_LE(zombieLog.back(), 40 - 2 * 10) << "two shots in two seconds at the least";
+    shooter->SetActive(false);
+    zombie->SetActive(false);
+  }
+}
+
 TEST_F(ShippedBehaviours, MedicsHealPeopleAndMechanicsRepairTheShelter) {
   Entity* shelter = Spawn("Shelter", {0, 0, 0});
   ASSERT_NE(shelter, nullptr);

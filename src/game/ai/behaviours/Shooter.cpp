@@ -37,12 +37,28 @@ Vector3 Shooter::AimPoint(Vector3 muzzle, Vector3 closest) {
   return closest + toTarget.Normalized() * (toTarget.Magnitude() * 0.5f);
 }
 
+Health* Shooter::PointBlank(Target& target, Vector3 muzzle) const {
+  if (target.ClosestPoint(muzzle) == muzzle) return target.GetHealth();
+  const Vector3 p = GetEntity().Position();
+  RaycastHit hit;
+  if (!GetWorld().Service<PhysicsWorld>().Linecast({p.x, muzzle.y, p.z}, muzzle, InteractionLayerMask(),
+                                                   QueryTriggers::Include, hit) ||
+      !hit.entity)
+    return nullptr;
+  return hit.entity->GetComponent<Health>();
+}
+
 void Shooter::MakeShot() {
   Target* target = GetTarget();
   Projectile* projectile = nullptr;
   if (IsAlive() && target && !shotPoints.Empty()) projectile = ResourcesManager::Get<Projectile>(AmmoID());
   Entity* muzzle = projectile ? shotPoints.Next() : nullptr;
-  if (muzzle) {
+  // An enemy at arm's length holds the muzzle, or stands between it and the shooter: a shot's
+  // steps from the muzzle on would never meet it, so it is hit where it stands.
+  Health* struck = muzzle ? PointBlank(*target, muzzle->Position()) : nullptr;
+  if (struck && !struck->IsDead()) {
+    struck->TakeDamage(Damage());
+  } else if (muzzle) {
     auto data = std::make_shared<Projectile::LaunchData>();
     data->position = muzzle->Position();
     data->destination = AimPoint(data->position, target->ClosestPoint(data->position));

@@ -3,7 +3,8 @@
 // from its next muzzle point at a fixed point half the muzzle-to-target distance beyond the
 // target, so the shot's line passes through it. The flight is tested segment by segment: the
 // nearest collider on the target layers that is a living unit takes the damage and ends the
-// shot. Only "obstacle" blocks its reachability, so it fires over shootable fences.
+// shot; an enemy already at or past the muzzle is hit at once. Only "obstacle" blocks its
+// reachability, so it fires over shootable fences.
 #include <string>
 
 #include "game/ai/Interactor.h"
@@ -37,6 +38,8 @@ class Shooter : public Interactor {
   const std::string& AmmoID() const { return ammoID; }
   int Damage() const { return damage; }
   void MakeShot();
+  /// The unit a shot from `muzzle` meets before it leaves the barrel, if any.
+  Health* PointBlank(Target& target, platform::Vector3 muzzle) const;
 
   static void CheckHit(Projectile* projectile, const Projectile::LaunchData& launchData,
                        platform::Vector3 currentPosition, platform::Vector3 nextPosition);
