@@ -37,6 +37,14 @@ bool ServiceSettings::LoadFile(const std::filesystem::path& file) {
   text << in.rdbuf();
   auto read = ReadJsonText<ServiceBehaviour>(text.str(), file.string());
   if (!read) return false;
+  // The web timeout becomes whole seconds for the connection; a day is far beyond any use,
+  // and a larger number would not fit.
+  constexpr double kLongestTimeout = 86400;
+  if (!(read->web.timeoutSeconds <= kLongestTimeout)) {
+    Log::Error("{}: /web/timeoutSeconds: value {} out of range (at most {} seconds)", file.string(),
+               read->web.timeoutSeconds, kLongestTimeout);
+    return false;
+  }
   behaviour_ = std::move(*read);
   return true;
 }

@@ -78,7 +78,7 @@ struct ReviewBehaviour {
 };
 
 struct WebBehaviour {
-  double timeoutSeconds = 5;  // connect, and then read, each
+  double timeoutSeconds = 5;  // connect, and then read, each; at most a day
   template <class V> void Describe(V& v) { v("timeoutSeconds", timeoutSeconds); }
 };
 

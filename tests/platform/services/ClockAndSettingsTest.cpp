@@ -124,6 +124,7 @@ TEST_F(SettingsFile, AMalformedFileGivesOneErrorLineWithThePlaceAndKeepsTheDefau
   for (const Case c : {Case{"{\"ads\": {\"initializeDelay\": 3,,}}", "1:"},
                        Case{"{\"ads\": {\"interstitial\": {\"fill\": \"yes\"}}}", "fill"},
                        Case{"{\"review\": {\"requestDelay\": 1e400}}", "services.json"},
+                       Case{"{\"web\": {\"timeoutSeconds\": 1e300}}", "/web/timeoutSeconds"},
                        Case{"[1, 2]", "services.json"}}) {
     LogCapture capture;
     EXPECT_FALSE(w.Settings().LoadFile(Write(c.text))) << c.text;
