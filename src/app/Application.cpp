@@ -1,5 +1,9 @@
 #include "app/Application.h"
 
+#include <unistd.h>
+
+#include <fstream>
+
 #include "app/CommandLine.h"
 #include "app/debug/DebugOverlay.h"
 
@@ -149,13 +153,36 @@ class ApplicationPause {
   bool paused_ = false;
 };
 
-int RunHeadless(World& world, const RunLimits& limits, ApplicationPause& pause, std::optional<double> resumeAfter) {
+namespace {
+/// The process's resident memory in KiB, 0 when it cannot be read.
+long ResidentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+}  // namespace
+
+int RunHeadless(World& world, const RunLimits& limits, ApplicationPause& pause, std::optional<double> resumeAfter,
+                const std::filesystem::path& memoryLog) {
   SimulatedClock clock(1.0 / 60.0);
   if (resumeAfter) pause.Set(true);
   // The connectivity probe's requests take wall time; the run keeps pace with them.
   HttpWebRequests* web = world.FindService<HttpWebRequests>();
+  std::ofstream memory;
+  if (!memoryLog.empty()) {
+    memory.open(memoryLog);
+    if (!memory) Log::Error("Cannot write the memory log {}", memoryLog.string());
+  }
+  double nextSample = 0;
   while (!limits.Reached(world)) {
     if (web) web->KeepPace();
+    if (memory && world.GetTime().realtime >= nextSample - 1e-9) {
+      // One line a simulated minute: minute, resident KiB, the level being played.
+      memory << static_cast<int>(nextSample / 60) << ' ' << ResidentKilobytes() << ' '
+             << world.Prefs().GetInt(Kelmont::LevelManager::LEVEL_NUMBER_KEY, 1) << std::endl;
+      nextSample += 60;
+    }
     clock.Tick();
     world.StepFrame(clock.Step());
     if (resumeAfter && world.GetTime().realtime >= *resumeAfter - 1e-9) {
@@ -252,7 +279,7 @@ int Main(int argc, char** argv) {
   pause.Launched();
 
   RunLimits limits{options.frames, options.seconds, options.untilWinOrLose};
-  int code = options.headless ? RunHeadless(world, limits, pause, options.resumeAfter)
+  int code = options.headless ? RunHeadless(world, limits, pause, options.resumeAfter, options.memoryLog)
                               : RunWindowed(world, limits, options, pause);
   if (!options.dumpState.empty() && !Kelmont::WriteStateDump(world, options.dumpState) && code == 0) code = 1;
   world.NotifyApplicationQuit();  // writes the preferences

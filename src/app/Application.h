@@ -26,6 +26,7 @@ struct Options {
   std::filesystem::path replayFile;  // pointer input is played back from here
   bool autoplay = false;             // the autopilot plays through the pointer
   std::filesystem::path dumpState;   // the units' state at the end of the run is written here
+  std::filesystem::path memoryLog;   // headless: resident memory once a simulated minute
   /// Headless: the app is paused right after its launch and resumed once this many seconds
   /// of (simulated) real time have passed, as if it had gone to the background and come back.
   std::optional<double> resumeAfter;
