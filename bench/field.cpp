@@ -574,7 +574,7 @@ void BM_Units(benchmark::State& state) {
     state.SkipWithError("the unit templates could not be placed (each needs a mover)");
     return;
   }
-  std::vector<double> ticks, frames;
+  std::vector<double> ticks, frames, scanTicks, otherTicks;
   ticks.reserve(4096);
   frames.reserve(4096);
   int64_t allocations = 0;
@@ -590,6 +590,7 @@ void BM_Units(benchmark::State& state) {
     allocations += bench::Allocations() - before;  // the world's alone, not the harness's
     frames.push_back(Ms(end - start));
     ticks.push_back(Ms(f.lastFixed_));
+    (Kelmont::GameManager::FixedFrameIndex() % 10 == 0 ? scanTicks : otherTicks).push_back(ticks.back());
     state.PauseTiming();
     const int flying = f.InFlight();
     f.Respawn();
@@ -611,7 +612,9 @@ void BM_Units(benchmark::State& state) {
   state.counters["worst_ms"] = sorted.empty() ? 0 : sorted.back();
   state.counters["crowd_ms"] = crowdMean;
   state.counters["crowd_ratio"] = crowdMean > 0 ? mean(ticks) / crowdMean : 0;
-  state.counters["frame_ms"] = mean(frames);  // the fixed tick with the frame's ticks and animators
+  state.counters["frame_ms"] = mean(frames);
+  state.counters["scan_tick_ms"] = mean(scanTicks);  // every tenth: every unit scans and re-plans
+  state.counters["other_tick_ms"] = mean(otherTicks);  // the fixed tick with the frame's ticks and animators
   state.counters["allocs_per_tick"] = static_cast<double>(allocations) / n;
   state.counters["in_flight"] = inFlight / n;  // mean projectiles in flight after a frame
   state.counters["peak_in_flight"] = peakInFlight;
