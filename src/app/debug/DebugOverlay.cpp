@@ -10,7 +10,7 @@
 #include <numeric>
 #include <string>
 
-#include "app/debug/Inspector.h"
+#include "app/debug/SettingRows.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Layers.h"
@@ -169,7 +169,7 @@ void DebugOverlay::Draw() {
     DrawJournal();
   }
   ImGui::End();
-  DrawInspector();
+  DrawSettingsEditor();
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -230,13 +230,13 @@ void DebugOverlay::DrawEntityNode(Entity& e) {
   ImGui::TreePop();
 }
 
-void DebugOverlay::DrawInspector() {
+void DebugOverlay::DrawSettingsEditor() {
   Entity* e = selected_.Get();
   if (!e) return;
   ImGui::SetNextWindowPos({400, 10}, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize({420, 520}, ImGuiCond_FirstUseEver);
   bool open = true;
-  if (ImGui::Begin("Inspector", &open)) {
+  if (ImGui::Begin("Settings", &open)) {
     Vector3 p = e->Position();
     ImGui::Text("%s   layer %s   %s", e->Name().c_str(), LayerTable::LayerToName(e->Layer()).c_str(),
                 e->ActiveInHierarchy() ? "active" : "inactive");

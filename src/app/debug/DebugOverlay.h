@@ -1,6 +1,6 @@
 #pragma once
 // The developer's overlay, toggled with F3: frame and fixed-tick times with their graphs, the
-// time scale, units per layer, the entity tree with an inspector that edits each component's
+// time scale, units per layer, the entity tree with a settings editor that edits each component's
 // settings, and the tail of the service journal when one is written. Hidden it costs nothing:
 // Dear ImGui is set up the first time it is shown, and its timing hooks are in the loop only
 // while it shows.
@@ -45,7 +45,7 @@ class DebugOverlay {
   void DrawUnits();
   void DrawTree();
   void DrawEntityNode(platform::Entity& entity);
-  void DrawInspector();
+  void DrawSettingsEditor();
   void DrawJournal();
 
   platform::World& world_;

@@ -1,6 +1,6 @@
 #pragma once
 // Component classes known to content, by type name. Each entry keeps how to make the class
-// and how to visit its settings; reading, instantiation and the inspector all use that one
+// and how to visit its settings; reading, instantiation and the settings editor all use that one
 // description.
 #include <memory>
 #include <string>
@@ -29,7 +29,7 @@ class ComponentRegistry {
   const Entry* Find(std::string_view name) const;
   /// Makes a component of a registered type, carrying its type name.
   std::unique_ptr<Component> Make(const Entry& entry) const;
-  /// The settings of a live component as JSON (for the inspector).
+  /// The settings of a live component as JSON (for the settings editor).
   Json Settings(Component& c) const;
 
  private:

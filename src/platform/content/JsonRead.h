@@ -119,7 +119,7 @@ class JsonReader {
   ReadContext& ctx_;
 };
 
-/// Writes settings out as JSON (the debug inspector and round-trip tests use it).
+/// Writes settings out as JSON (the debug settings editor and round-trip tests use it).
 class JsonWriter {
  public:
   explicit JsonWriter(Json& out) : out_(out) {}

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/debug/Inspector.h"
+#include "app/debug/SettingRows.h"
 #include "game/ai/Health.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/core/Entity.h"
@@ -39,12 +39,12 @@ struct Probe : Component {
   }
 };
 
-class InspectorTest : public ::testing::Test {
+class SettingRowsTest : public ::testing::Test {
  protected:
-  InspectorTest() {
-    ComponentRegistry::Instance().Register<Probe>("InspectorProbe");
+  SettingRowsTest() {
+    ComponentRegistry::Instance().Register<Probe>("SettingsProbe");
     world.CreateScene("Test");
-    entity = test::InstantiateJson(world, R"({"name": "Probe", "components": [{"type": "InspectorProbe"}]})");
+    entity = test::InstantiateJson(world, R"({"name": "Probe", "components": [{"type": "SettingsProbe"}]})");
     probe = entity->GetComponent<Probe>();
   }
   std::vector<SettingRow> Rows() { return app::debug::SettingRows(ComponentRegistry::Instance().Settings(*probe)); }
@@ -60,7 +60,7 @@ class InspectorTest : public ::testing::Test {
   Probe* probe = nullptr;
 };
 
-TEST_F(InspectorTest, EverySettingIsARowOfItsKindAndOnlyReferencesAreFixed) {
+TEST_F(SettingRowsTest, EverySettingIsARowOfItsKindAndOnlyReferencesAreFixed) {
   auto rows = Rows();
   struct Expected { const char* pointer; Kind kind; int depth; bool editable; };
   for (auto e : {Expected{"/speed", Kind::Number, 0, true}, {"/count", Kind::Integer, 0, true}, {"/loud", Kind::Bool, 0, true},
@@ -83,7 +83,7 @@ TEST_F(InspectorTest, EverySettingIsARowOfItsKindAndOnlyReferencesAreFixed) {
   for (size_t i = 1; i <= 5; ++i) EXPECT_EQ(rows[steps + i].depth, 1);
 }
 
-TEST_F(InspectorTest, AnEditIsWrittenBackIntoTheComponentThroughItsReader) {
+TEST_F(SettingRowsTest, AnEditIsWrittenBackIntoTheComponentThroughItsReader) {
   EXPECT_TRUE(app::debug::WriteSetting(*probe, "/speed", 4.25));
   EXPECT_TRUE(app::debug::WriteSetting(*probe, "/loud", true));
   EXPECT_TRUE(app::debug::WriteSetting(*probe, "/title", "renamed"));
@@ -99,7 +99,7 @@ TEST_F(InspectorTest, AnEditIsWrittenBackIntoTheComponentThroughItsReader) {
   EXPECT_EQ(Row(Rows(), "/steps/1")->value, 50);
 }
 
-TEST_F(InspectorTest, AValueTheReaderRefusesLeavesTheComponentAsItWasWithOneErrorLine) {
+TEST_F(SettingRowsTest, AValueTheReaderRefusesLeavesTheComponentAsItWasWithOneErrorLine) {
   struct Case { const char* pointer; Json value; };
   for (const Case& c : {Case{"/count", "many"}, {"/count", 2.5}, {"/steps/2", "x"}, {"/nothing", 1}, {"/other", nullptr},
                         {"not a pointer", 1}}) {
@@ -112,7 +112,7 @@ TEST_F(InspectorTest, AValueTheReaderRefusesLeavesTheComponentAsItWasWithOneErro
   EXPECT_EQ(probe->steps, (std::vector<int>{4, 5, 6, 7, 8}));
 }
 
-TEST_F(InspectorTest, AGameComponentsEditTakesEffect) {
+TEST_F(SettingRowsTest, AGameComponentsEditTakesEffect) {
   Entity* unit = test::InstantiateJson(world, R"({"name": "Unit", "components": [{"type": "Health", "maxHealth": 10}]})");
   auto* health = unit->GetComponent<Kelmont::AI::Health>();
   ASSERT_TRUE(app::debug::WriteSetting(*health, "/maxHealth", 500));
@@ -120,7 +120,7 @@ TEST_F(InspectorTest, AGameComponentsEditTakesEffect) {
   EXPECT_EQ(health->CurrentHealth(), 500);
 }
 
-TEST_F(InspectorTest, UnitsAreCountedPerLayerWhileActive) {
+TEST_F(SettingRowsTest, UnitsAreCountedPerLayerWhileActive) {
   for (const char* layer : {"soldier", "soldier", "zombie"})
     test::InstantiateJson(world, std::string(R"({"name": "U", "layer": ")") + layer +
                                      R"(", "components": [{"type": "Health", "maxHealth": 5}, {"type": "Target"}]})");

@@ -1,4 +1,4 @@
-#include "app/debug/Inspector.h"
+#include "app/debug/SettingRows.h"
 
 #include "game/ai/Target.h"
 #include "platform/content/ComponentRegistry.h"
@@ -85,7 +85,7 @@ bool WriteSetting(platform::Component& component, std::string_view pointer, cons
   const auto& registry = platform::ComponentRegistry::Instance();
   const auto* entry = registry.Find(component.TypeName());
   if (!entry) {
-    platform::Log::Error("Inspector: the component type \"{}\" is not registered", component.TypeName());
+    platform::Log::Error("Settings editor: the component type \"{}\" is not registered", component.TypeName());
     return false;
   }
   Json settings = registry.Settings(component);
@@ -96,7 +96,7 @@ bool WriteSetting(platform::Component& component, std::string_view pointer, cons
     at = Json::json_pointer();
   }
   if (at.empty() || !settings.contains(at)) {
-    platform::Log::Error("Inspector: {} has no setting {}", component.TypeName(), pointer);
+    platform::Log::Error("Settings editor: {} has no setting {}", component.TypeName(), pointer);
     return false;
   }
   // The whole top field goes back, so the reader sees a value of the shape it wrote.
@@ -104,10 +104,10 @@ bool WriteSetting(platform::Component& component, std::string_view pointer, cons
   while (!top.parent_pointer().empty()) top = top.parent_pointer();
   const std::string key = top.back();
   if (HoldsReference(settings[top])) {
-    platform::Log::Error("Inspector: {}.{} holds references and cannot be written back", component.TypeName(), key);
+    platform::Log::Error("Settings editor: {}.{} holds references and cannot be written back", component.TypeName(), key);
     return false;
   }
-  const std::string label = "inspector: " + component.TypeName();
+  const std::string label = "settings editor: " + component.TypeName();
   auto read = [&](const Json& field) {
     Json patch = Json::object();
     patch[key] = field;
