@@ -176,7 +176,10 @@ void Animator::Restart() {
 int32_t Animator::Index(uint32_t hash, AnimatorParameterType type) const {
   if (!asset_) return -1;
   const int32_t i = asset_->FindParameter(hash);
-  return i >= 0 && asset_->parameters[static_cast<size_t>(i)].type == type ? i : -1;
+  // The values exist from the first activation on: a disabled animator that was never active
+  // knows its parameters but holds none yet, and writes to it are dropped.
+  if (i < 0 || static_cast<size_t>(i) >= values_.size()) return -1;
+  return asset_->parameters[static_cast<size_t>(i)].type == type ? i : -1;
 }
 
 void Animator::SetFloat(uint32_t hash, float value) {

@@ -431,6 +431,25 @@ TEST_F(AnimatorTest, ContentNamesTheAnimatorAndItsControllerFile) {
   EXPECT_EQ(a->Controller(), world.Service<AnimatorSystem>().Load("Units/Walker").get()) << "one asset per name";
 }
 
+TEST_F(AnimatorTest, ADisabledAnimatorThatWasNeverActiveTakesNoParameterWrites) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "Units");
+  std::ofstream(dir.Path() / "Units/Walker.controller.json") << kUnit;
+  world.EmplaceService<ResourceLoader>(dir.Path());
+  Entity* e = test::InstantiateJson(world, R"({"name": "Walker", "children": [{"name": "Body", "children": [{"name": "ArmL"}]}],
+    "components": [{"type": "Animator", "controller": "Units/Walker", "enabled": false}]})");
+  ASSERT_TRUE(e);
+  Animator* a = e->GetComponent<Animator>();
+  ASSERT_FALSE(a->Parameters().empty()) << "it knows its controller";
+  a->SetBool(NameHash("Healing"), true);
+  a->SetFloat(kSpeed, 1);
+  a->SetTrigger(kAttack);
+  EXPECT_FALSE(a->GetBool(NameHash("Healing")));
+  a->SetEnabled(true);
+  a->SetBool(NameHash("Healing"), true);
+  EXPECT_TRUE(a->GetBool(NameHash("Healing"))) << "and takes them once active";
+}
+
 TEST_F(AnimatorTest, WithoutAControllerEveryCallDoesNothing) {
   LogCapture capture;
   Animator* a = Make("");
