@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "game/ai/Health.h"
 #include "game/ai/IMover.h"
 #include "game/ai/Interactor.h"
+#include "game/ai/Mover.h"
 #include "game/ai/Target.h"
 #include "game/ai/TargetTracker.h"
 #include "game/ai/behaviours/Bomber.h"
@@ -196,6 +200,40 @@ TEST_F(ShippedBehaviours, AShooterHitsAnEnemyClosePastItsMuzzle) {
     if (!zombieLog.empty()) EXPECT_LE(zombieLog.back(), 40 - 2 * 10) << "two shots in two seconds at the least";
     shooter->SetActive(false);
     zombie->SetActive(false);
+  }
+}
+
+/// The shooter's authored maximum range, as its template gives it.
+float AuthoredRange(const std::string& name) {
+  std::ifstream in(std::string(KELMONT_CONTENT_DIR) + "/Kelmont/Sources/" + name + ".entity.json");
+  const nlohmann::json unit = nlohmann::json::parse(in);
+  for (const auto& component : unit.at("components"))
+    if (component.at("type") == "Shooter") return component.at("maxInteractionRange").get<float>();
+  return 0;
+}
+
+TEST_F(ShippedBehaviours, AShooterHitsEveryZombieKindOutToTheEdgeOfItsRange) {
+  // A bullet's arc rises with the range; near the edge of it, it must still pass through a
+  // zombie rather than over its head, or a soldier stands in range and never lands a shot.
+  for (const char* shooterName : {"Soldier", "Player"}) {
+    for (const char* kind : {"Zombie", "ZombieFast", "ZombieBoss"}) {
+      for (float share : {0.5f, 0.8f, 0.97f}) {
+        SCOPED_TRACE(std::string(shooterName) + " at " + kind + ", " + std::to_string(share) + " of the range");
+        const size_t first = logs.size();
+        Entity* shooter = Spawn(shooterName, {0, 0, 0});
+        ASSERT_NE(shooter, nullptr);
+        const float range = AuthoredRange(shooterName);
+        Entity* zombie = Spawn(kind, {0, 0, share * range});
+        ASSERT_NE(zombie, nullptr);
+        // The zombie holds its ground so the distance stays what the case says.
+        zombie->GetComponent<Kelmont::AI::Mover>()->SetEnabled(false);
+        Seconds(2);
+        // Two seconds are four shots or more, the last perhaps still in flight.
+        EXPECT_GE(LogOf(first + 1).size(), 3u) << "shots flew over";
+        shooter->SetActive(false);
+        zombie->SetActive(false);
+      }
+    }
   }
 }
 
