@@ -32,6 +32,17 @@ TEST(BattleRunTest, TheFirstLevelIsWonWithoutTouchingTheScreen) {
   EXPECT_NE(line.find("level=1 outcome=won waves=2/2"), std::string::npos) << line;
 }
 
+TEST(BattleRunTest, LaterLevelsAreLostByTheAlliesAlone) {
+  // Past the first level the player has to move: standing still, the allies and the shelter
+  // go down however the zombies come.
+  test::TempDir dir("alone");
+  for (int level : {2, 6, 10}) {
+    SCOPED_TRACE(level);
+    const std::string line = Play("--level " + std::to_string(level), dir, std::to_string(level));
+    EXPECT_NE(line.find("level=" + std::to_string(level) + " outcome=lost"), std::string::npos) << line;
+  }
+}
+
 TEST(BattleRunTest, TheAutopilotWinsTheFirstThreeLevels) {
   test::TempDir dir("autoplay");
   for (int level : {1, 2, 3}) {
