@@ -161,7 +161,11 @@ void CurvilinearMover::Step() {
   const float progress = Clamp01(mainCurve ? mainCurve->Evaluate(tau) : tau);
   const float x = Offset(curvaturesInX, curveInX, progress);
   const float y = Offset(curvaturesInY, curveInY, progress);
-  const Vector3 next = start + (goal - start) * progress + right * (x * curveMultiplierX) + up * (y * curveMultiplierY);
+  // The last step lands on the goal even when a curve too short to pin ends elsewhere, so
+  // every timed move arrives.
+  const Vector3 next = tau >= 1.f ? goal
+                                  : start + (goal - start) * progress + right * (x * curveMultiplierX) +
+                                        up * (y * curveMultiplierY);
 
   platform::Entity& movable = Movable();
   if (lookForward) movable.LookAt(next, Vector3::Up());

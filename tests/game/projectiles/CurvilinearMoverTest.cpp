@@ -247,20 +247,36 @@ TEST_F(Flight, LosingTheAnchorMidMoveCompletesTheMoveWithItsCallback) {
 }
 
 TEST_F(Flight, AMoverMissingCurvesStillEndsOnItsGoal) {
-  const char* cases[] = {
-      R"("mainCurve": null)",
-      R"("curvaturesInX": [], "curvaturesInY": [])",
-      R"("curvaturesInX": [{"curveMultiplier": 4}], "curvaturesInY": [{"curveMultiplier": 4}])",
+  struct Case {
+    const char* settings;
+    bool bends;  // the line is pushed sideways on the way
   };
-  for (const char* settings : cases) {
+  const Case cases[] = {
+      {R"("mainCurve": null)", false},
+      {R"("curvaturesInX": [], "curvaturesInY": [])", false},
+      {R"("curvaturesInX": [{"curveMultiplier": 4}], "curvaturesInY": [{"curveMultiplier": 4}])", false},
+      // Curves too short to pin: one key holds its value for ever, no keys read 0; the last
+      // step still lands on the goal.
+      {R"("mainCurve": {"keys": [{"time": 0.5, "value": 0.3}]})", false},
+      {R"("mainCurve": {"keys": []})", false},
+      {R"("curvaturesInX": [{"animationCurve": {"keys": [{"time": 0.5, "value": 5}]}, "curveMultiplier": 1}])", true},
+      {R"("curvaturesInY": [{"animationCurve": {"keys": []}, "curveMultiplier": 1}])", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
     steps.clear();
-    CurvilinearMover* mover = MakeMover(std::string(R"("updateType": "Fixed", )") + settings);
+    CurvilinearMover* mover = MakeMover(std::string(R"("updateType": "Fixed", )") + c.settings);
     Record(*mover);
     bool completed = false;
     mover->Move(Vector3(0, 0, 10), 0.2f, [&] { completed = true; });
     Frames(12);
-    EXPECT_TRUE(completed) << settings;
-    EXPECT_EQ(mover->GetEntity().Position(), Vector3(0, 0, 10)) << settings;
-    for (const auto& s : steps) EXPECT_EQ(s.next.x, 0.f) << settings << ": nothing to bend the line";
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(mover->GetEntity().Position(), Vector3(0, 0, 10));
+    ASSERT_FALSE(steps.empty());
+    if (c.bends) {
+      EXPECT_EQ(steps.front().next.x, 5.f);
+    } else {
+      for (const auto& s : steps) EXPECT_EQ(s.next.x, 0.f) << "nothing to bend the line";
+    }
   }
 }

@@ -16,6 +16,8 @@
 #include "game/projectiles/ResourcesManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/content/ResourceLoader.h"
+#include "platform/content/Instantiate.h"
+#include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/TempDir.h"
 
@@ -160,6 +162,31 @@ TEST_F(Shots, AShotAtItsOwnLaunchPointLandsWithinTheLaunch) {
     EXPECT_EQ(heard.steps[0].next, Vector3(2, 0, 2));
     EXPECT_EQ(heard.arrivals, 1) << mover;
   }
+}
+
+TEST_F(Shots, AShotWithoutAUsableSpeedLandsWithinItsLaunch) {
+  for (float speed : {0.f, -5.f}) {
+    SCOPED_TRACE(speed);
+    heard = {};
+    Projectile* p = MakeProjectile("Bullet", speed);
+    p->Launch(Shot({0, 0, 0}, {0, 0, 10}));
+    ASSERT_EQ(heard.steps.size(), 1u);
+    EXPECT_EQ(heard.steps[0].next, Vector3(0, 0, 10));
+    EXPECT_EQ(heard.arrivals, 1);
+  }
+}
+
+TEST_F(Shots, ACurveValueNoFloatHoldsIsReportedWhereItIsAndMakesNoProjectile) {
+  // JSON has no NaN; a number beyond float's range is the nearest a file comes to one.
+  platform::LogCapture log;
+  auto json = platform::ParseJson(ProjectileJson("Bullet", 50, true, false,
+                                                 R"("updateType": "Fixed", "mainCurve": {"keys": [
+                                                     {"time": 0, "value": 0}, {"time": 0.5, "value": 1e39},
+                                                     {"time": 1, "value": 1}]})"),
+                                  "inline");
+  ASSERT_TRUE(json);
+  EXPECT_EQ(platform::Instantiate(world, platform::EntityTemplate{"inline", "inline", *json}), nullptr);
+  EXPECT_EQ(log.Count(platform::LogLevel::Error, "/mainCurve/keys/1/value: value 1e+39 out of range"), 1u);
 }
 
 TEST_F(Shots, EachKindScalesItsOffsetsWithTheRange) {
