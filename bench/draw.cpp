@@ -6,8 +6,9 @@
 //
 // Without a display every benchmark is skipped with a message saying so.
 //
-//   Frame   the whole frame, drawing finished (GL waited for): what a player waits for
-//   Submit  the same frame handed to GL without waiting: the CPU's part
+//   Frame              the whole frame, drawing finished (GL waited for): what a player waits for
+//   FrameWithOverlay   the same with the debug overlay (F3) shown over it
+//   Submit             the frame handed to GL without waiting: the CPU's part
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "app/debug/DebugOverlay.h"
 #include "game/GameRegistration.h"
 #include "game/ai/Health.h"
 #include "game/ai/Target.h"
@@ -106,15 +108,20 @@ class Battle {
     }
     if (auto hud = world.Resources().LoadTemplate("Kelmont/UI/Hud")) Instantiate(world, *hud);
     for (int i = 0; i < 3; ++i) world.StepFrame(1.0 / 60);  // starts, bars laid out
+    overlay = std::make_unique<app::debug::DebugOverlay>(world, window.Handle(), window.GLContext());
   }
   ~Battle() { Kelmont::ResetGameStatics(); }
 
-  void Draw() { DrawWorld(world, renderer, kWidth, kHeight, kBackground); }
+  void Draw() {
+    DrawWorld(world, renderer, kWidth, kHeight, kBackground);
+    overlay->Draw();  // nothing while hidden
+  }
 
   std::string problem;
   Window window;
   Renderer renderer;
   World world;
+  std::unique_ptr<app::debug::DebugOverlay> overlay;
 };
 
 Battle& TheBattle() {
@@ -144,6 +151,19 @@ void BM_Frame(benchmark::State& state) {
   Report(state, b);
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameWithOverlay(benchmark::State& state) {
+  Battle& b = TheBattle();
+  if (!Ready(state, b)) return;
+  b.overlay->SetVisible(true);
+  for (auto _ : state) {
+    b.Draw();
+    b.renderer.Finish();
+  }
+  b.overlay->SetVisible(false);
+  Report(state, b);
+}
+BENCHMARK(BM_FrameWithOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Submit(benchmark::State& state) {
   Battle& b = TheBattle();
