@@ -1,6 +1,9 @@
 #include "app/Application.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <fstream>
 
@@ -161,6 +164,15 @@ long ResidentKilobytes() {
   if (!(statm >> pages >> resident)) return 0;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+/// What the heap holds for live objects in KiB, apart from what the allocator keeps free; 0
+/// where the C library cannot say.
+long HeapInUseKilobytes() {
+#if defined(__GLIBC__)
+  return static_cast<long>(mallinfo2().uordblks / 1024);
+#else
+  return 0;
+#endif
+}
 }  // namespace
 
 int RunHeadless(World& world, const RunLimits& limits, ApplicationPause& pause, std::optional<double> resumeAfter,
@@ -178,9 +190,10 @@ int RunHeadless(World& world, const RunLimits& limits, ApplicationPause& pause, 
   while (!limits.Reached(world)) {
     if (web) web->KeepPace();
     if (memory && world.GetTime().realtime >= nextSample - 1e-9) {
-      // One line a simulated minute: minute, resident KiB, the level being played.
+      // One line a simulated minute: minute, resident KiB, the level being played, heap in use KiB.
       memory << static_cast<int>(nextSample / 60) << ' ' << ResidentKilobytes() << ' '
-             << world.Prefs().GetInt(Kelmont::LevelManager::LEVEL_NUMBER_KEY, 1) << std::endl;
+             << world.Prefs().GetInt(Kelmont::LevelManager::LEVEL_NUMBER_KEY, 1) << ' ' << HeapInUseKilobytes()
+             << std::endl;
       nextSample += 60;
     }
     clock.Tick();

@@ -27,7 +27,7 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   cli.add_flag("--debug-overlay", options.debugOverlay, "Windowed: start with the debug overlay shown (F3 toggles it)");
   cli.add_option("--record", options.recordFile, "Write the run's pointer input to this file");
   cli.add_option("--memory-log", options.memoryLog,
-                 "Headless: write the resident memory once a simulated minute (minute, KiB, level) to this file");
+                 "Headless: write the resident memory once a simulated minute (minute, resident KiB, level, heap in use KiB) to this file");
   cli.add_option("--dump-state", options.dumpState, "At the end of the run, write every unit's state to this JSON file");
   cli.add_option("--replay", options.replayFile, "Play pointer input back from a recorded file")->check(CLI::ExistingFile);
   cli.add_flag("--autoplay", options.autoplay,
