@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
@@ -32,6 +35,34 @@ TEST(SoundRunTest, AWindowWithoutAnAudioDeviceWarnsOnceAndGoesOn) {
   size_t first = run.output.find("[warning] No sound");
   ASSERT_NE(first, std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("[warning]", first + 1), std::string::npos) << run.output;
+}
+
+/// The loudest sample SDL's disk driver wrote for a windowed run of level 1, a fight from the
+/// first seconds; `prefs` is the preferences file the run starts from, if any.
+float LoudestSampleOfAFight(const test::TempDir& dir, const std::string& prefs) {
+  if (!prefs.empty()) std::ofstream(dir / "prefs.json") << prefs;
+  const auto heard = dir / "heard.raw";
+  auto run = test::RunKelmont("--frames 400 --level 1 --data-dir '" + dir.String() + "'",
+                              "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + heard.string() +
+                                  "' xvfb-run -a -s '-screen 0 640x480x24'");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Sound: "), std::string::npos) << run.output;
+  std::ifstream in(heard, std::ios::binary);
+  std::vector<float> samples;  // the mixer's own format, which the disk driver keeps
+  for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
+  EXPECT_GT(samples.size(), 48000u) << "about a second of sound at the least";
+  float loudest = 0;
+  for (float v : samples) loudest = std::max(loudest, std::fabs(v));
+  return loudest;
+}
+
+// Through a device that records what it is given: shots and hits are heard, and nothing is
+// when the player has switched sound off.
+TEST(SoundRunTest, AFightIsHeardUnlessSoundIsSwitchedOff) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run on this machine";
+  test::TempDir on, off;
+  EXPECT_GT(LoudestSampleOfAFight(on, ""), 0.05f);
+  EXPECT_EQ(LoudestSampleOfAFight(off, R"({"sound": {"int": 0}, "vibro": {"int": 1}})"), 0.f);
 }
 
 }  // namespace
