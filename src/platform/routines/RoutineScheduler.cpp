@@ -1,5 +1,6 @@
 #include "platform/routines/RoutineScheduler.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <vector>
@@ -21,6 +22,10 @@ std::vector<void*>& FreeFrames(std::size_t sizeClass) {
   static auto* lists = new std::vector<void*>[kFrameClasses];
   return lists[sizeClass];
 }
+std::size_t& FramesMade(std::size_t sizeClass) {
+  static std::size_t made[kFrameClasses] = {};
+  return made[sizeClass];
+}
 std::size_t FrameClassOf(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
 }  // namespace
 
@@ -28,7 +33,13 @@ void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = FrameClassOf(size);
   if (c >= kFrameClasses) return ::operator new(size);
   std::vector<void*>& list = FreeFrames(c);
-  if (list.empty()) return ::operator new(c * kFrameClass);
+  if (list.empty()) {
+    // A list holds at most the frames of its class ever made: room for this one comes now,
+    // with the frame, so a frame going back never allocates.
+    const std::size_t made = ++FramesMade(c);
+    if (list.capacity() < made) list.reserve(std::max<std::size_t>(made * 2, 16));
+    return ::operator new(c * kFrameClass);
+  }
   void* frame = list.back();
   list.pop_back();
   return frame;
