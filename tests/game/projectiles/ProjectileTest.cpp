@@ -178,6 +178,7 @@ TEST_F(Shots, AShotWithoutAUsableSpeedLandsWithinItsLaunch) {
 
 TEST_F(Shots, ACurveValueNoFloatHoldsIsReportedWhereItIsAndMakesNoProjectile) {
   // JSON has no NaN; a number beyond float's range is the nearest a file comes to one.
+  test::RegisterAllComponents();  // instantiated directly, so run alone it must register itself
   platform::LogCapture log;
   auto json = platform::ParseJson(ProjectileJson("Bullet", 50, true, false,
                                                  R"("updateType": "Fixed", "mainCurve": {"keys": [
