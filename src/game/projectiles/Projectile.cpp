@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/projectiles/RecyclingAllocator.h"
+
 namespace Kelmont {
 
 using platform::Entity;
@@ -22,6 +24,10 @@ void Projectile::OnDeactivate() {
   explosionRoutine.Stop();
   exploding = false;
   launchData.reset();
+}
+
+std::shared_ptr<Projectile::LaunchData> Projectile::NewLaunchData() {
+  return std::allocate_shared<LaunchData>(RecyclingAllocator<LaunchData>{});
 }
 
 bool Projectile::IsFinite(const LaunchData& data) {

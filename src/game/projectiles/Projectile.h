@@ -37,6 +37,10 @@ class Projectile : public BaseReusable {
     int radius = 0;
   };
 
+  /// A blank record for one shot. Every launcher takes its records here: their memory is
+  /// recycled once the last holder lets go, so a steady fight makes shots without allocating.
+  static std::shared_ptr<LaunchData> NewLaunchData();
+
   /// Starts a flight from `launchData.position`; none, or a record with a point that is not
   /// finite, sends the projectile back to its pool instead.
   void Launch(std::shared_ptr<LaunchData> launchData);

@@ -112,6 +112,9 @@ void ResourcesManager::AddToPool(Pool& pool, Object& instance, Entity& root, boo
   auto index = static_cast<uint32_t>(pool.instances.size());
   pool.instances.emplace_back(&instance);
   pool.queued.push_back(0);
+  // Each instance is in the heap at most once: room for all of them comes with the instance,
+  // so queueing one never allocates.
+  if (pool.readyHeap.capacity() < pool.instances.capacity()) pool.readyHeap.reserve(pool.instances.capacity());
   auto* slot = root.AddComponent<PoolSlot>();
   slot->manager = this;
   slot->pool = &pool;

@@ -64,20 +64,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     Log::Warning("Routine not started: entity \"{}\" is inactive", entity_->Name());
     return {};
   }
-  auto& scheduler = GetWorld().Routines();
-  std::erase_if(routines_, [&](const RoutineHandle& h) { return !scheduler.IsRunning(h); });
-  RoutineHandle h = scheduler.Start(std::move(routine), this);
-  if (scheduler.IsRunning(h)) routines_.push_back(h);
-  return h;
+  return GetWorld().Routines().Start(std::move(routine), &routines_);
 }
 
 void Component::StopRoutine(RoutineHandle handle) { handle.Stop(); }
 
 void Component::StopAllRoutines() {
-  if (routines_.empty()) return;
-  auto handles = std::move(routines_);
-  routines_.clear();
-  for (auto& h : handles) h.Stop();
+  if (!routines_.Empty()) GetWorld().Routines().StopAll(routines_);
 }
 
 namespace {

@@ -163,7 +163,7 @@ class Component : public Object {
   Entity* entity_ = nullptr;
   const std::string* typeName_ = nullptr;
   int32_t tickIndex_[kTickKinds] = {-1, -1, -1};
-  std::vector<RoutineHandle> routines_;
+  RoutineList routines_;  // running routines, linked through the scheduler's slots
   std::vector<NamedStep> steps_;
 };
 

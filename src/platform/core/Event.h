@@ -58,6 +58,9 @@ class Event {
       if (!e.removed && e.id == id && id != 0) { e.removed = true; Compact(); return; }
   }
 
+  /// Room for `count` handlers, made now rather than by the subscription that needs it.
+  void Reserve(size_t count) { entries_.reserve(count); }
+
   void UnsubscribeAll() {
     for (auto& e : entries_) e.removed = true;
     Compact();

@@ -44,6 +44,16 @@ class Routine {
   Handle handle_;
 };
 
+/// One owner's running routines, linked through the scheduler's slots in the order they
+/// started: the owner keeps only the first one's place, so starting, ending and stopping its
+/// routines allocates nothing. The owner stops them all (RoutineScheduler::StopAll) before it
+/// goes.
+struct RoutineList {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t first = kNone;
+  bool Empty() const { return first == kNone; }
+};
+
 /// Names a started routine. Empty (IsValid false) when nothing was started.
 class RoutineHandle {
  public:

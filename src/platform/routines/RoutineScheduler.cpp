@@ -1,5 +1,6 @@
 #include "platform/routines/RoutineScheduler.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <vector>
@@ -21,6 +22,10 @@ std::vector<void*>& FreeFrames(std::size_t sizeClass) {
   static auto* lists = new std::vector<void*>[kFrameClasses];
   return lists[sizeClass];
 }
+std::size_t& FramesMade(std::size_t sizeClass) {
+  static std::size_t made[kFrameClasses] = {};
+  return made[sizeClass];
+}
 std::size_t FrameClassOf(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
 }  // namespace
 
@@ -28,7 +33,13 @@ void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = FrameClassOf(size);
   if (c >= kFrameClasses) return ::operator new(size);
   std::vector<void*>& list = FreeFrames(c);
-  if (list.empty()) return ::operator new(c * kFrameClass);
+  if (list.empty()) {
+    // A list holds at most the frames of its class ever made: room for this one comes now,
+    // with the frame, so a frame going back never allocates.
+    const std::size_t made = ++FramesMade(c);
+    if (list.capacity() < made) list.reserve(std::max<std::size_t>(made * 2, 16));
+    return ::operator new(c * kFrameClass);
+  }
   void* frame = list.back();
   list.pop_back();
   return frame;
@@ -74,7 +85,7 @@ RoutineScheduler::~RoutineScheduler() {
     if (s.handle) s.handle.destroy();
 }
 
-RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
+RoutineHandle RoutineScheduler::Start(Routine routine, RoutineList* owner) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
   uint32_t index = TakeSlot(slots_, freeSlots_);
@@ -83,8 +94,10 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
   h.promise().scheduler = this;
   h.promise().slot = index;
   RoutineHandle handle(this, index, s.generation);
-  (void)owner;
   Resume(index);
+  // Joined after its first step: one that ends there, or is stopped there, never joins, and
+  // routines its first step starts on the same owner come before it.
+  if (owner && IsRunning(handle)) Link(index, *owner);
   return handle;
 }
 
@@ -95,15 +108,67 @@ bool RoutineScheduler::IsRunning(const RoutineHandle& h) const {
 
 void RoutineScheduler::Stop(const RoutineHandle& h) {
   if (!IsRunning(h)) return;
-  Slot& s = slots_[h.slot_];
+  StopSlot(h.slot_);
+}
+
+void RoutineScheduler::StopSlot(uint32_t index) {
+  Slot& s = slots_[index];
   if (s.running) {
     s.stopRequested = true;  // destroyed once its current step returns
+    Unlink(index);           // its owner is done with it now, and may go before the step ends
   } else {
-    Free(h.slot_);
+    Free(index);
   }
 }
 
+void RoutineScheduler::StopAll(RoutineList& owner) {
+  // The list leaves its owner whole before any routine stops, so one started meanwhile begins
+  // a new list. Stopping a routine destroys its frame and no other slot: handles own nothing.
+  uint32_t index = owner.first;
+  owner.first = RoutineList::kNone;
+  while (index != RoutineList::kNone) {
+    Slot& s = slots_[index];
+    const uint32_t next = s.nextOfOwner;
+    s.owner = nullptr;
+    s.prevOfOwner = s.nextOfOwner = RoutineList::kNone;
+    if (s.handle && !s.stopRequested) StopSlot(index);
+    index = next;
+  }
+}
+
+void RoutineScheduler::Link(uint32_t index, RoutineList& owner) {
+  Slot& s = slots_[index];
+  s.owner = &owner;
+  s.nextOfOwner = RoutineList::kNone;
+  if (owner.Empty()) {
+    owner.first = index;
+    s.prevOfOwner = index;
+    return;
+  }
+  const uint32_t last = slots_[owner.first].prevOfOwner;
+  s.prevOfOwner = last;
+  slots_[last].nextOfOwner = index;
+  slots_[owner.first].prevOfOwner = index;
+}
+
+void RoutineScheduler::Unlink(uint32_t index) {
+  Slot& s = slots_[index];
+  RoutineList* owner = s.owner;
+  if (!owner) return;
+  const uint32_t prev = s.prevOfOwner, next = s.nextOfOwner;
+  if (owner->first == index) {
+    owner->first = next;
+    if (next != RoutineList::kNone) slots_[next].prevOfOwner = prev;  // the last one
+  } else {
+    slots_[prev].nextOfOwner = next;
+    slots_[next != RoutineList::kNone ? next : owner->first].prevOfOwner = prev;
+  }
+  s.owner = nullptr;
+  s.prevOfOwner = s.nextOfOwner = RoutineList::kNone;
+}
+
 void RoutineScheduler::Free(uint32_t index) {
+  Unlink(index);
   Slot& s = slots_[index];
   if (s.handle) s.handle.destroy();
   s.handle = {};

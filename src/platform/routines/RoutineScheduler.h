@@ -21,10 +21,14 @@ class RoutineScheduler {
   RoutineScheduler(const RoutineScheduler&) = delete;
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-  /// Takes the routine and runs its first step now.
-  RoutineHandle Start(Routine routine, Component* owner);
+  /// Takes the routine and runs its first step now; if it is still running after that step,
+  /// it joins the end of `owner` (when given).
+  RoutineHandle Start(Routine routine, RoutineList* owner);
   bool IsRunning(const RoutineHandle& h) const;
   void Stop(const RoutineHandle& h);
+  /// Stops every routine of `owner` and empties it; one started while they stop is not one
+  /// of them.
+  void StopAll(RoutineList& owner);
   size_t RunningCount() const { return slots_.size() - freeSlots_.size(); }
 
   /// Resumes the waits for a frame, seconds or a condition that were begun in earlier frames.
@@ -50,6 +54,11 @@ class RoutineScheduler {
     uint32_t generation = 1;
     bool running = false;        // its step is executing now
     bool stopRequested = false;  // stop arrived while it was executing
+    // The owner's list this routine is on, and its neighbours there. The first one's prev is
+    // the last, so joining the end needs no walk.
+    RoutineList* owner = nullptr;
+    uint32_t prevOfOwner = RoutineList::kNone;
+    uint32_t nextOfOwner = RoutineList::kNone;
     std::function<bool()> condition;
   };
   struct Wait {
@@ -66,7 +75,10 @@ class RoutineScheduler {
   };
 
   void Resume(uint32_t slot);
+  void StopSlot(uint32_t slot);
   void Free(uint32_t slot);
+  void Link(uint32_t slot, RoutineList& owner);
+  void Unlink(uint32_t slot);
   bool IsCurrent(const Wait& w) const { return slots_[w.slot].generation == w.generation && slots_[w.slot].handle; }
   void ResumeList(std::vector<Wait>& list, bool endOfFrame);
 

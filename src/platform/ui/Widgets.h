@@ -57,6 +57,11 @@ class Text : public Graphic {
 /// refused.
 class Slider : public Component {
  public:
+  // What shows a slider listens to it while shown (a health bar, from each activation on):
+  // the room comes with the slider, so a bar first shown in the middle of a fight allocates
+  // nothing.
+  Slider() { onValueChanged.Reserve(1); }
+
   float MinValue() const { return minValue_; }
   float MaxValue() const { return maxValue_; }
   float Value() const { return value_; }

@@ -178,7 +178,7 @@ TEST_F(Shots, AShotWithoutAUsableSpeedLandsWithinItsLaunch) {
 
 TEST_F(Shots, ACurveValueNoFloatHoldsIsReportedWhereItIsAndMakesNoProjectile) {
   // JSON has no NaN; a number beyond float's range is the nearest a file comes to one.
-  test::RegisterAllComponents();
+  test::RegisterAllComponents();  // instantiated directly, so run alone it must register itself
   platform::LogCapture log;
   auto json = platform::ParseJson(ProjectileJson("Bullet", 50, true, false,
                                                  R"("updateType": "Fixed", "mainCurve": {"keys": [
@@ -327,6 +327,35 @@ TEST_F(Shots, PooledShotsAreReusedOnceTheirExplosionIsOver) {
   EXPECT_NE(b, a) << "still exploding";
   Seconds(1.1);
   EXPECT_EQ(Kelmont::ResourcesManager::Get<Projectile>("Shell"), a) << "the oldest ready one";
+}
+
+TEST_F(Shots, ALaunchRecordLivesWhileAnyoneHoldsItAndItsMemoryIsRecycledAfterwards) {
+  Projectile* p = MakeProjectile("Projectile", 10, true, true);
+  std::shared_ptr<LaunchData> held = Projectile::NewLaunchData();
+  held->destination = {0, 0, 2};
+  held->damage = 7;
+  held->onDestinationReached = [](Projectile* shot, const LaunchData&) { shot->Deactivate(); };
+  const LaunchData* record = held.get();
+  p->Launch(held);
+  Seconds(0.5);  // landed after 0.2 s, the explosion shows
+  ASSERT_TRUE(p->IsExploding());
+  EXPECT_EQ(p->CurrentLaunchData(), record) << "the shot keeps its record through the explosion";
+  Seconds(1);
+  ASSERT_TRUE(p->ReadyForReuse());
+  EXPECT_EQ(p->CurrentLaunchData(), nullptr);
+  EXPECT_EQ(held.use_count(), 1) << "the launcher's copy is the last";
+  EXPECT_EQ(held->damage, 7) << "whole after the flight";
+  EXPECT_NE(Projectile::NewLaunchData().get(), record) << "a held record's memory is not handed out";
+
+  held.reset();
+  // The heap does not get it back: a plain allocation of the same size lands elsewhere, and
+  // the next record takes it, blank.
+  auto plain = std::make_shared<LaunchData>();
+  auto next = Projectile::NewLaunchData();
+  EXPECT_NE(plain.get(), record);
+  EXPECT_EQ(next.get(), record);
+  EXPECT_EQ(next->damage, 0);
+  EXPECT_FALSE(next->onDestinationReached);
 }
 
 TEST_F(Shots, BadShotsStayInThePoolAndTellNobody) {

@@ -165,6 +165,39 @@ TEST_F(TimeAndRoutinesTest, ARoutineMayDeactivateItsOwnOwner) {
   EXPECT_EQ(world.Routines().RunningCount(), 0u);
 }
 
+TEST_F(TimeAndRoutinesTest, EachOwnerStopsItsOwnRoutinesWhileTheirPlacesAreReusedByOthers) {
+  Counter* other = world.CreateEntity("Other")->AddComponent<Counter>();
+  owner->log = nullptr;
+  auto start = [&](Counter* on, const char* tag, bool nextFrame) {
+    return nextFrame ? on->StartRoutine(Record(tag, NextFrame{})) : on->StartRoutine(Record(tag, WaitGameSeconds{1}));
+  };
+  start(owner, "a1", true);
+  RoutineHandle a2 = start(owner, "a2", false), a3 = start(owner, "a3", false), a4 = start(owner, "a4", false);
+  RoutineHandle b1 = start(other, "b1", false);
+  world.StepFrame(kFrame);                       // the owner's first one ends
+  RoutineHandle b2 = start(other, "b2", false);  // in the place it had
+  RoutineHandle a5 = start(owner, "a5", false);  // joining behind a new first
+  a3.Stop();                                     // one from the middle
+  a5.Stop();                                     // the last
+  RoutineHandle a6 = start(owner, "a6", false);  // joining behind a new last
+  EXPECT_EQ(log, std::vector<std::string>{"a1"});
+
+  owner->GetEntity().SetActive(false);
+  for (const RoutineHandle& h : {a2, a4, a6}) EXPECT_FALSE(h.IsRunning());
+  EXPECT_TRUE(b1.IsRunning());
+  EXPECT_TRUE(b2.IsRunning());
+
+  owner->GetEntity().SetActive(true);
+  RoutineHandle a7 = start(owner, "a7", false);
+  other->GetEntity().SetActive(false);
+  EXPECT_FALSE(b1.IsRunning());
+  EXPECT_FALSE(b2.IsRunning());
+  EXPECT_TRUE(a7.IsRunning());
+  test::StepSeconds(world, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "a7"}));
+  EXPECT_EQ(world.Routines().RunningCount(), 0u);
+}
+
 TEST_F(TimeAndRoutinesTest, TimedInvocationRunsTheNamedStepOnGameTime) {
   int runs = 0;
   owner->RegisterStep("Ping", [&] { ++runs; });

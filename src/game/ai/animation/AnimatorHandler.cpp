@@ -1,6 +1,7 @@
 #include "game/ai/animation/AnimatorHandler.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "game/ai/Health.h"
 #include "game/ai/IMover.h"
@@ -44,6 +45,11 @@ void AnimatorHandler::OnCreate() {
   if (animator)
     for (const AnimatorParameter& p : animator->Parameters()) availableHashes.push_back(p.nameHash);
   RegisterStep("OnAnimationEvent", [this](const std::string& message) { OnAnimationEvent(message); });
+  // The events the behaviours wait for get their lists now, with room for one listener: a
+  // unit's first strike or death in the middle of a fight then allocates nothing.
+  for (std::string_view name : {ATTACK_HIT, ATTACK_END, DEATH_END})
+    animationEventListeners[std::string(name)].reserve(1);
+  spareListeners.reserve(1);
 }
 
 void AnimatorHandler::OnActivate() {
@@ -113,7 +119,6 @@ void AnimatorHandler::OnAnimationEvent(const std::string& message) {
   auto it = animationEventListeners.find(message);
   if (it == animationEventListeners.end() || it->second.empty()) return;
   // Taken out before they run: a listener that queues itself again waits for the next event.
-  // The lists trade storage with a kept spare, so a unit that strikes again allocates nothing.
   if (runningListeners) {  // an event raised from inside a listener of this handler
     std::vector<std::function<void()>> due;
     due.swap(it->second);
@@ -121,9 +126,12 @@ void AnimatorHandler::OnAnimationEvent(const std::string& message) {
       if (callback) callback();
     return;
   }
+  // Moved into the kept spare rather than swapped with it: a swap would hand its storage round
+  // the lists, and whichever list got the spare's empty one would allocate on its next listener.
   runningListeners = true;
-  spareListeners.clear();
-  spareListeners.swap(it->second);
+  std::vector<std::function<void()>>& listeners = it->second;
+  spareListeners.assign(std::make_move_iterator(listeners.begin()), std::make_move_iterator(listeners.end()));
+  listeners.clear();
   for (auto& callback : spareListeners)
     if (callback) callback();
   spareListeners.clear();

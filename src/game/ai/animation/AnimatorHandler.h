@@ -92,7 +92,7 @@ class AnimatorHandler : public platform::Component {
   std::vector<uint32_t> availableHashes;
   platform::Vector3 previousVelocity;
   std::unordered_map<std::string, std::vector<std::function<void()>>> animationEventListeners;
-  std::vector<std::function<void()>> spareListeners;  // storage the lists trade with
+  std::vector<std::function<void()>> spareListeners;  // the due listeners while they run
   bool runningListeners = false;
 };
 

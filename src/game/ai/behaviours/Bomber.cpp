@@ -1,7 +1,5 @@
 #include "game/ai/behaviours/Bomber.h"
 
-#include <memory>
-
 #include "game/ai/Health.h"
 #include "game/ai/animation/AnimatorHandler.h"
 #include "game/configuration/Constants.h"
@@ -41,7 +39,7 @@ void Bomber::MakeShot() {
   if (IsAlive() && target && !shotPoints.Empty()) projectile = ResourcesManager::Get<Projectile>(AmmoID());
   Entity* muzzle = projectile ? shotPoints.Next() : nullptr;
   if (muzzle) {
-    auto data = std::make_shared<Projectile::LaunchData>();
+    auto data = Projectile::NewLaunchData();
     data->position = muzzle->Position();
     // Followed: the flight ends on the target's position of its last tick.
     data->target = &target->GetEntity();

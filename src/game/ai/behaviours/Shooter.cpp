@@ -1,7 +1,5 @@
 #include "game/ai/behaviours/Shooter.h"
 
-#include <memory>
-
 #include "game/ai/Health.h"
 #include "game/ai/animation/AnimatorHandler.h"
 #include "game/configuration/Constants.h"
@@ -59,7 +57,7 @@ void Shooter::MakeShot() {
   if (struck && !struck->IsDead()) {
     struck->TakeDamage(Damage());
   } else if (muzzle) {
-    auto data = std::make_shared<Projectile::LaunchData>();
+    auto data = Projectile::NewLaunchData();
     data->position = muzzle->Position();
     data->destination = AimPoint(data->position, target->ClosestPoint(data->position));
     data->onBeforeChangingPosition = &Shooter::CheckHit;
