@@ -197,7 +197,9 @@ TEST_F(ShippedBehaviours, AShooterHitsAnEnemyClosePastItsMuzzle) {
     Seconds(2);
     const std::vector<int>& zombieLog = LogOf(first + 1);
     EXPECT_FALSE(zombieLog.empty()) << "not one shot landed";
-    if (!zombieLog.empty()) EXPECT_LE(zombieLog.back(), 40 - 2 * 10) << "two shots in two seconds at the least";
+    if (!zombieLog.empty()) {
+      EXPECT_LE(zombieLog.back(), 40 - 2 * 10) << "two shots in two seconds at the least";
+    }
     shooter->SetActive(false);
     zombie->SetActive(false);
   }

@@ -389,7 +389,9 @@ TEST_F(Launchers, AnExplosionHurtsAtMostTenCollidersEachByItself) {
   int hurt = 0;
   for (const HealthLog* l : logs) {
     hurt += !l->values.empty();
-    if (!l->values.empty()) EXPECT_EQ(l->values, (std::vector<int>{95}));
+    if (!l->values.empty()) {
+      EXPECT_EQ(l->values, (std::vector<int>{95}));
+    }
   }
   EXPECT_EQ(hurt, 10);
 

@@ -98,7 +98,9 @@ TEST(AutopilotPolicyTest, ChoosesByWhatItSees) {
     SCOPED_TRACE(c.name);
     const AutopilotChoice choice = Decide(c.view);
     EXPECT_EQ(Name(choice.kind), Name(c.kind));
-    if (c.kind != Kind::Stay) EXPECT_EQ(choice.at, c.at) << choice.at.x << ", " << choice.at.y;
+    if (c.kind != Kind::Stay) {
+      EXPECT_EQ(choice.at, c.at) << choice.at.x << ", " << choice.at.y;
+    }
   }
 }
 
