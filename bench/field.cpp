@@ -577,7 +577,7 @@ void BM_Units(benchmark::State& state) {
   std::vector<double> ticks, frames, scanTicks, otherTicks;
   ticks.reserve(4096);
   frames.reserve(4096);
-  int64_t allocations = 0;
+  int64_t allocations = 0, steadyAllocations = 0;
   double inFlight = 0;
   int peakInFlight = 0;
   f.crowdMs_ = 0;
@@ -587,7 +587,11 @@ void BM_Units(benchmark::State& state) {
     const auto start = Clock::now();
     f.world.StepFrame(0.02);  // one frame of exactly one fixed tick: ticks, frame ticks, animators
     const auto end = Clock::now();
-    allocations += bench::Allocations() - before;  // the world's alone, not the harness's
+    const int64_t made = bench::Allocations() - before;  // the world's alone, not the harness's
+    allocations += made;
+    // The fight ramps up over its first few hundred frames, and pools grow to its peaks;
+    // the second half of the run is the steady fight.
+    if (static_cast<int64_t>(frames.size()) >= state.max_iterations / 2) steadyAllocations += made;
     frames.push_back(Ms(end - start));
     ticks.push_back(Ms(f.lastFixed_));
     (Kelmont::GameManager::FixedFrameIndex() % 10 == 0 ? scanTicks : otherTicks).push_back(ticks.back());
@@ -616,6 +620,7 @@ void BM_Units(benchmark::State& state) {
   state.counters["scan_tick_ms"] = mean(scanTicks);  // every tenth: every unit scans and re-plans
   state.counters["other_tick_ms"] = mean(otherTicks);  // the fixed tick with the frame's ticks and animators
   state.counters["allocs_per_tick"] = static_cast<double>(allocations) / n;
+  state.counters["steady_allocs"] = static_cast<double>(steadyAllocations);  // in the second half, in all
   state.counters["in_flight"] = inFlight / n;  // mean projectiles in flight after a frame
   state.counters["peak_in_flight"] = peakInFlight;
 }
