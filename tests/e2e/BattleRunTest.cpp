@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <string>
 
@@ -32,25 +33,23 @@ TEST(BattleRunTest, TheFirstLevelIsWonWithoutTouchingTheScreen) {
   EXPECT_NE(line.find("level=1 outcome=won waves=2/2"), std::string::npos) << line;
 }
 
-TEST(BattleRunTest, LaterLevelsAreLostByTheAlliesAlone) {
-  // Past the first level the player has to move: standing still, the allies and the shelter
-  // go down however the zombies come.
-  test::TempDir dir("alone");
-  for (int level : {2, 6, 10}) {
+/// Plays each of `levels` with `how` (extra arguments) and expects each to end `outcome`.
+void ExpectEachEnds(const std::string& how, std::initializer_list<int> levels, const std::string& outcome) {
+  test::TempDir dir("levels");
+  for (int level : levels) {
     SCOPED_TRACE(level);
-    const std::string line = Play("--level " + std::to_string(level), dir, std::to_string(level));
-    EXPECT_NE(line.find("level=" + std::to_string(level) + " outcome=lost"), std::string::npos) << line;
+    const std::string line = Play(how + " --level " + std::to_string(level), dir, std::to_string(level));
+    EXPECT_NE(line.find("level=" + std::to_string(level) + " outcome=" + outcome), std::string::npos) << line;
   }
 }
 
-TEST(BattleRunTest, TheAutopilotWinsTheFirstThreeLevels) {
-  test::TempDir dir("autoplay");
-  for (int level : {1, 2, 3}) {
-    SCOPED_TRACE(level);
-    const std::string line = Play("--autoplay --level " + std::to_string(level), dir, std::to_string(level));
-    EXPECT_NE(line.find("level=" + std::to_string(level) + " outcome=won"), std::string::npos) << line;
-  }
+TEST(BattleRunTest, LaterLevelsAreLostByTheAlliesAlone) {
+  // Past the first level the player has to move: standing still, the allies and the shelter
+  // go down however the zombies come.
+  ExpectEachEnds("", {2, 6, 10}, "lost");
 }
+
+TEST(BattleRunTest, TheAutopilotWinsTheFirstThreeLevels) { ExpectEachEnds("--autoplay", {1, 2, 3}, "won"); }
 
 TEST(BattleRunTest, TheSixthLevelEndsWhenTheAutopilotChasesTheZombieNearestTheShelter) {
   // This seed once left a wave's last zombies at a soldier's chest, where its shots started
