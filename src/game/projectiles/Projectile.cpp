@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/projectiles/RecyclingAllocator.h"
+#include "platform/core/FreeList.h"
 
 namespace Kelmont {
 
@@ -27,7 +27,7 @@ void Projectile::OnDeactivate() {
 }
 
 std::shared_ptr<Projectile::LaunchData> Projectile::NewLaunchData() {
-  return std::allocate_shared<LaunchData>(RecyclingAllocator<LaunchData>{});
+  return std::allocate_shared<LaunchData>(platform::RecyclingAllocator<LaunchData>{});
 }
 
 bool Projectile::IsFinite(const LaunchData& data) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/FreeList.h"
 #include "platform/core/Log.h"
 #include "platform/core/Slots.h"
 #include "platform/time/Time.h"
@@ -13,49 +14,24 @@
 namespace platform {
 
 namespace {
-// Routine frames by size class of 64 bytes up to 4 KiB; larger ones go to the heap. Routines
-// live on the main thread, so the lists need no lock. They only grow, like the game's pools.
+// Routine frames by size class of 64 bytes up to 4 KiB; larger ones go to the heap. The lists
+// have no destructor to run, so a routine ended during the process's own teardown still has
+// one to go back to.
 constexpr std::size_t kFrameClass = 64, kFrameClasses = 64;
-std::vector<void*>& FreeFrames(std::size_t sizeClass) {
-  // Never destroyed: a routine ended during the process's own teardown still has a list to go
-  // back to, and the kept frames stay reachable, so leak checks do not count them.
-  static auto* lists = new std::vector<void*>[kFrameClasses];
-  return lists[sizeClass];
-}
-std::size_t& FramesMade(std::size_t sizeClass) {
-  static std::size_t made[kFrameClasses] = {};
-  return made[sizeClass];
-}
-std::size_t FrameClassOf(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
+constinit FreeList g_frames[kFrameClasses];
+std::size_t FrameClassOf(std::size_t size) { return std::max<std::size_t>(1, (size + kFrameClass - 1) / kFrameClass); }
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = FrameClassOf(size);
-  if (c >= kFrameClasses) return ::operator new(size);
-  std::vector<void*>& list = FreeFrames(c);
-  if (list.empty()) {
-    // A list holds at most the frames of its class ever made: room for this one comes now,
-    // with the frame, so a frame going back never allocates.
-    const std::size_t made = ++FramesMade(c);
-    if (list.capacity() < made) list.reserve(std::max<std::size_t>(made * 2, 16));
-    return ::operator new(c * kFrameClass);
-  }
-  void* frame = list.back();
-  list.pop_back();
-  return frame;
+  return c < kFrameClasses ? g_frames[c].Take(c * kFrameClass) : ::operator new(size);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
   const std::size_t c = FrameClassOf(size);
-  if (c >= kFrameClasses) return ::operator delete(frame);
-  std::vector<void*>& list = FreeFrames(c);
-  try {
-    list.push_back(frame);
-  } catch (...) {
-    ::operator delete(frame);
-  }
+  if (c < kFrameClasses) g_frames[c].Give(frame, c * kFrameClass);
+  else ::operator delete(frame);
 }
-
 
 void Routine::promise_type::unhandled_exception() {
   try {
