@@ -3,7 +3,6 @@
 #include "game/ai/Health.h"
 #include "game/ai/animation/AnimatorHandler.h"
 #include "game/configuration/Constants.h"
-#include "game/projectiles/ResourcesManager.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -35,9 +34,7 @@ void Bomber::OnFixedTick() {
 
 void Bomber::MakeShot() {
   Target* target = GetTarget();
-  Projectile* projectile = nullptr;
-  if (IsAlive() && target && !shotPoints.Empty()) projectile = ResourcesManager::Get<Projectile>(AmmoID());
-  Entity* muzzle = projectile ? shotPoints.Next() : nullptr;
+  auto [projectile, muzzle] = shotPoints.Take(IsAlive() && target, AmmoID());
   if (muzzle) {
     auto data = Projectile::NewLaunchData();
     data->position = muzzle->Position();
@@ -58,10 +55,7 @@ void Bomber::CheckHit(Projectile* projectile, const Projectile::LaunchData& laun
                       Vector3 nextPosition) {
   if (!projectile) return;
   RaycastHit hit;
-  if (!projectile->GetWorld().Service<PhysicsWorld>().Linecast(currentPosition, nextPosition,
-                                                               launchData.interactionLayerMask,
-                                                               QueryTriggers::Include, hit))
-    return;
+  if (!FirstOnStep(*projectile, launchData, currentPosition, nextPosition, hit)) return;
   // Anything on the target layers sets it off, living or not.
   if (projectile->IsActiveAndEnabled()) Explode(projectile->GetWorld(), hit.point, launchData);
   projectile->Deactivate();

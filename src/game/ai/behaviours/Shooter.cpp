@@ -3,7 +3,6 @@
 #include "game/ai/Health.h"
 #include "game/ai/animation/AnimatorHandler.h"
 #include "game/configuration/Constants.h"
-#include "game/projectiles/ResourcesManager.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -48,9 +47,7 @@ Health* Shooter::PointBlank(Target& target, Vector3 muzzle) const {
 
 void Shooter::MakeShot() {
   Target* target = GetTarget();
-  Projectile* projectile = nullptr;
-  if (IsAlive() && target && !shotPoints.Empty()) projectile = ResourcesManager::Get<Projectile>(AmmoID());
-  Entity* muzzle = projectile ? shotPoints.Next() : nullptr;
+  auto [projectile, muzzle] = shotPoints.Take(IsAlive() && target, AmmoID());
   // An enemy at arm's length holds the muzzle, or stands between it and the shooter: a shot's
   // steps from the muzzle on would never meet it, so it is hit where it stands.
   Health* struck = muzzle ? PointBlank(*target, muzzle->Position()) : nullptr;
@@ -75,11 +72,7 @@ void Shooter::CheckHit(Projectile* projectile, const Projectile::LaunchData& lau
                        Vector3 nextPosition) {
   if (!projectile) return;
   RaycastHit hit;
-  if (!projectile->GetWorld().Service<PhysicsWorld>().Linecast(currentPosition, nextPosition,
-                                                               launchData.interactionLayerMask,
-                                                               QueryTriggers::Include, hit) ||
-      !hit.entity)
-    return;
+  if (!FirstOnStep(*projectile, launchData, currentPosition, nextPosition, hit) || !hit.entity) return;
   // The nearest thing on the segment decides: no health or a dead body there, and the shot
   // flies on, even past a living unit behind it.
   Health* health = hit.entity->GetComponent<Health>();
