@@ -32,11 +32,6 @@ std::string SummaryLine(const std::string& out) {
   return lines.empty() ? "" : lines.back();
 }
 
-std::string Slurp(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 /// Error lines other than the fixture's missing service accounts, which every run from a
 /// fixture root reports.
 std::vector<std::string> Errors(const std::string& out) {
@@ -89,7 +84,7 @@ TEST(AutoplayRunTest, TheSameSeedPlaysTheSameGame) {
       auto [code, out] = test::RunKelmont(c.arguments + " --autoplay --record '" + record.string() + "'");
       ASSERT_EQ(code, 0) << out;
       lines[run] = SummaryLine(out);
-      pointer[run] = Slurp(record);
+      pointer[run] = test::FileText(record);
     }
     EXPECT_FALSE(lines[0].empty());
     EXPECT_EQ(lines[0], lines[1]);

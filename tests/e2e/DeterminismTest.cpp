@@ -24,13 +24,6 @@ struct Played {
   std::string output, dump, journal;
 };
 
-std::string Slurp(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 /// A drag that steers the player round in a circle for five seconds, then lets go.
 std::string Recording() {
   std::string text = std::string(platform::PointerFile::kHeader) + "\n";
@@ -65,8 +58,8 @@ class DeterminismTest : public ::testing::Test {
     while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) run.output.append(chunk.data(), n);
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.dump = Slurp(dump);
-    run.journal = Slurp(journal);
+    run.dump = test::FileText(dump);
+    run.journal = test::FileText(journal);
     return run;
   }
 

@@ -27,13 +27,6 @@
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int Kills() {
   const char* text = std::getenv("KELMONT_KILLS");
   return text && std::atoi(text) > 0 ? std::atoi(text) : 30;
@@ -87,7 +80,7 @@ TEST(KillSafePreferences, EveryKillLeavesTheVersionItStartedFromOrALaterWholeOne
       ASSERT_FALSE(before.exists) << "the file went away";
       continue;  // killed before the first save
     }
-    after.text = Slurp(file);
+    after.text = test::FileText(file);
     ASSERT_FALSE(after.text.empty()) << "an empty file";
     {
       platform::LogCapture capture;

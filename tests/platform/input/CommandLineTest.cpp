@@ -17,13 +17,6 @@ std::filesystem::path Dir() {
   return dir.Path();
 }
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int RunKelmont(const std::string& args, const std::filesystem::path& log) {
   std::string cmd = std::string(KELMONT_BINARY) + " --headless --data-dir " + (Dir() / "data").string() + " " + args +
                     " > " + log.string() + " 2>&1";
@@ -46,10 +39,10 @@ TEST(CommandLine, AReplayedRunRecordsTheSameInputAgain) {
     }
     out << platform::PointerFile::FormatEnd(40) << "\n";
   }
-  ASSERT_EQ(RunKelmont("--frames 40 --replay " + first.string() + " --record " + second.string(), log), 0) << Slurp(log);
-  EXPECT_EQ(Slurp(first), Slurp(second));
+  ASSERT_EQ(RunKelmont("--frames 40 --replay " + first.string() + " --record " + second.string(), log), 0) << test::FileText(log);
+  EXPECT_EQ(test::FileText(first), test::FileText(second));
   // A run without a pointer still writes a whole recording.
-  ASSERT_EQ(RunKelmont("--frames 12 --record " + second.string(), log), 0) << Slurp(log);
+  ASSERT_EQ(RunKelmont("--frames 12 --record " + second.string(), log), 0) << test::FileText(log);
   auto parsed = platform::PointerFile::Read(second);
   EXPECT_FALSE(parsed.error);
   EXPECT_EQ(parsed.frames.size(), 12u);
@@ -59,7 +52,7 @@ TEST(CommandLine, AMalformedReplayIsOneErrorLineAndTheRunGoesOn) {
   auto bad = Dir() / "bad.txt", log = Dir() / "log.txt";
   std::ofstream(bad) << "kelmont-pointer 1\n1 DH 10 10\n2 H ten 10\nend 2\n";
   ASSERT_EQ(RunKelmont("--frames 10 --replay " + bad.string(), log), 0);
-  std::string out = Slurp(log);
+  std::string out = test::FileText(log);
   EXPECT_NE(out.find(bad.string() + ":3:"), std::string::npos) << out;
   size_t errors = 0;
   for (size_t at = out.find("error"); at != std::string::npos; at = out.find("error", at + 1)) ++errors;
