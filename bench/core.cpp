@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/EntityTemplate.h"
 #include "platform/content/Instantiate.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/routines/Routine.h"
 #include "platform/PlatformRegistration.h"
 #include "platform/ui/Widgets.h"
 
@@ -54,6 +56,34 @@ void BM_FrameWithTickingComponents(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_FrameWithTickingComponents, Spinner)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_FrameWithTickingComponents, FixedSpinner)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// What a fight does with routines: 1,000 units each start a wait (a health bar's hiding, a
+// body's removal) and are then put back in their pool, which stops it, and taken out again.
+// Per unit (a frame included), with the allocations that make.
+struct Waiter : Component {};
+
+Routine WaitASecond() { co_await WaitGameSeconds{1}; }
+
+void BM_RoutineStartedAndStoppedByDeactivation(benchmark::State& state) {
+  World world;
+  world.CreateScene("Bench");
+  std::vector<Waiter*> waiters;
+  for (int i = 0; i < 1000; ++i) waiters.push_back(world.CreateEntity("Unit")->AddComponent<Waiter>());
+  auto round = [&] {
+    for (Waiter* w : waiters) w->StartRoutine(WaitASecond());
+    for (Waiter* w : waiters) w->GetEntity().SetActive(false);
+    for (Waiter* w : waiters) w->GetEntity().SetActive(true);
+    world.StepFrame(0.02);  // their starts run, as they would before the next fight frame
+  };
+  for (int i = 0; i < 3; ++i) round();  // lists and frames at their size
+  const int64_t before = bench::Allocations();
+  for (auto _ : state) round();
+  state.counters["per_unit"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_unit"] =
+      static_cast<double>(bench::Allocations() - before) / (1000.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_RoutineStartedAndStoppedByDeactivation)->Unit(benchmark::kMicrosecond);
 
 // A click bound in content to the last of eight steps on the last of six components, against
 // finding that component by type name and its step by name on every call.

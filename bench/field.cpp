@@ -345,6 +345,7 @@ void BM_PoolMiss(benchmark::State& state) {
   int64_t allocations = 0;
   Clock::duration making{};
   int i = 0;
+  std::vector<Entity*> made;
   for (auto _ : state) {
     int64_t before = bench::Allocations();
     auto start = Clock::now();
@@ -358,7 +359,10 @@ void BM_PoolMiss(benchmark::State& state) {
     t->GetEntity().SetPosition({static_cast<float>(i % 32) * 4.f - 64.f, -80, static_cast<float>(i / 32) * 4.f - 64.f});
     ++i;
     t->GetEntity().SetActive(true);  // busy, so the next Get misses again
+    made.push_back(&t->GetEntity());
   }
+  // Back to the pool: left active, these medics would live on in the field's later benchmarks.
+  for (Entity* e : made) e->SetActive(false);
   double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["us_per_unit"] = Ms(making) * 1e3 / n;
   state.counters["allocs_per_miss"] = static_cast<double>(allocations) / n;
