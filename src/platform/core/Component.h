@@ -163,6 +163,7 @@ class Component : public Object {
   Entity* entity_ = nullptr;
   const std::string* typeName_ = nullptr;
   int32_t tickIndex_[kTickKinds] = {-1, -1, -1};
+  int32_t pendingStartIndex_ = -1;  // its place among the world's pending starts, while there
   RoutineList routines_;  // running routines, linked through the scheduler's slots
   std::vector<NamedStep> steps_;
 };

@@ -252,7 +252,10 @@ void World::ActivateComponent(Component& c) {
   c.active_ = true;
   for (int k = 0; k < kTickKinds; ++k)
     if (c.tickMask_ & (1u << k)) AddTicker(c, static_cast<TickKind>(k));
-  if (!c.started_) pendingStarts_.push_back(&c);
+  if (!c.started_ && c.pendingStartIndex_ < 0) {
+    c.pendingStartIndex_ = static_cast<int32_t>(pendingStarts_.size());
+    pendingStarts_.push_back(&c);
+  }
   c.OnActivate();
 }
 
@@ -260,9 +263,10 @@ void World::DeactivateComponent(Component& c) {
   c.active_ = false;
   for (int k = 0; k < kTickKinds; ++k)
     if (c.tickIndex_[k] >= 0) RemoveTicker(c, static_cast<TickKind>(k));
-  if (!c.started_)
-    for (auto& p : pendingStarts_)
-      if (p == &c) p = nullptr;
+  if (c.pendingStartIndex_ >= 0) {
+    pendingStarts_[static_cast<size_t>(c.pendingStartIndex_)] = nullptr;
+    c.pendingStartIndex_ = -1;
+  }
   c.OnDeactivate();
 }
 
@@ -297,7 +301,9 @@ void World::RunPendingStarts() {
   // Starts may activate more components; those start in the same pass.
   for (size_t i = 0; i < pendingStarts_.size(); ++i) {
     Component* c = pendingStarts_[i];
-    if (c && c->active_ && !c->started_) {
+    if (!c) continue;
+    c->pendingStartIndex_ = -1;
+    if (c->active_ && !c->started_) {
       c->started_ = true;
       c->OnStart();
     }
